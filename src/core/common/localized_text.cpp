@@ -1,0 +1,54 @@
+#include "core/common/localized_text.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+
+#include "core/common/bytes.h"
+#include "ext/resources.h"
+
+namespace Common {
+namespace {
+
+// Null doubles as the "not loaded" flag, so the two can never be seen apart.
+constinit std::atomic<const LocalizedTextTable*> CurrentTable{nullptr};
+
+struct Unsubscriber {
+  ~Unsubscriber() { ResourceApi::UnsubscribeLanguageEvents(&LoadLocalizedTextTable); }
+};
+
+void Subscribe() {
+  const int savedErrno = errno;
+  ResourceApi::SubscribeLanguageEvents(&LoadLocalizedTextTable);
+  static const Unsubscriber atUnload;
+  errno = savedErrno;
+}
+
+} // namespace
+
+const char16_t* GetLocalizedText(MessageKey key) {
+  const LocalizedTextTable* table = CurrentTable.load();
+  if (!table) {
+    Subscribe();
+    table = CurrentTable.load();
+    if (!table)
+      return nullptr;
+  }
+  const std::byte* entry = reinterpret_cast<const std::byte*>(table) + static_cast<uint32_t>(key);
+  return reinterpret_cast<const char16_t*>(entry + LoadUnaligned<uint32_t>(entry));
+}
+
+void LoadLocalizedTextTable() {
+  const LocalizedTextTable* table = ndx_text_bundle_get_text();
+  if (!table || table->stamp != ModuleStamp)
+    std::abort();
+  CurrentTable.store(table);
+}
+
+bool IsInLocalizedTextTable(const void* text) noexcept {
+  const LocalizedTextTable* table = CurrentTable.load();
+  return table && reinterpret_cast<uintptr_t>(text) - reinterpret_cast<uintptr_t>(table) < table->size;
+}
+
+} // namespace Common

@@ -1,0 +1,18 @@
+#include "enterprise/common/async/waiting_handler.h"
+
+#include "enterprise/common/async/synchronization_callback.h"
+
+namespace Async {
+
+void WaitingHandler::Completed(const Common::Error& result) {
+  result_ = result;
+  event_.Set();
+}
+
+Common::Error WaitingHandler::Wait(void* context) {
+  NotifySynchronizationCallbacks(context);
+  event_.Wait();
+  return result_;
+}
+
+} // namespace Async

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/common/unix/event.h"
+#include "enterprise/common/async/action.h"
+
+namespace Async {
+
+// Turns an action into a blocking call. With autoReset, one Completed releases one Wait.
+class WaitingHandler final : public ActionHandler {
+public:
+  explicit WaitingHandler(bool autoReset) : event_(!autoReset, false) {}
+
+  void Completed(const Common::Error& result) override;
+
+  // Runs the calling thread's synchronization callbacks with `context`, then blocks without a time limit.
+  Common::Error Wait(void* context);
+
+private:
+  Common::Event event_;
+  Common::Error result_;
+};
+
+} // namespace Async

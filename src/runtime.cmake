@@ -1,0 +1,42 @@
+add_subsystem(runtime
+  SOURCES
+    core/common/dynamic_buffer.cpp
+    core/common/error.cpp
+    core/common/error_bytes.cpp
+    core/common/error_parameters.cpp
+    core/common/error_record.cpp
+    core/common/format_message.cpp
+    core/common/guid.cpp
+    core/common/localized_text.cpp
+    core/common/number_text.cpp
+    core/common/random.cpp
+    core/common/safe_assert.cpp
+    core/common/text_encoding.cpp
+    core/common/trace.cpp
+    core/common/unix/back_trace.cpp
+    core/common/unix/debugger.cpp
+    core/common/unix/event.cpp
+    core/common/unix/mutex.cpp
+    core/common/unix/normalize_path.cpp
+    core/common/unix/recursive_semaphore_lock.cpp
+    core/common/unix/safe_close.cpp
+    core/common/unix/thread.cpp
+    core/common/unix/tls.cpp
+    core/common/wildcard.cpp
+    enterprise/common/async/base_job.cpp
+    enterprise/common/async/error.cpp
+    enterprise/common/async/idle_action.cpp
+    enterprise/common/async/job_control.cpp
+    enterprise/common/async/operation_description.cpp
+    enterprise/common/async/synchronization_callback.cpp
+    enterprise/common/async/waiting_handler.cpp
+    enterprise/core/addons/impl/addon_controller.cpp
+    enterprise/core/addons/impl/addon_impl.cpp
+    enterprise/core/addons/impl/loader_provider_client.cpp
+    enterprise/core/addons/impl/logging_bind.cpp
+    enterprise/core/workers/operational_context_accessor.cpp
+    enterprise/management_server/utils/operational.cpp
+    enterprise/service/addon/addon_base.cpp
+    enterprise/service/addon/lifecycle_base.cpp
+  DEPENDS Threads::Threads ${CMAKE_DL_LIBS}
+)
