@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "enterprise/core/addons/addon.h"
+
+namespace Host {
+
+// A shared object opened with dlopen, every symbol bound at once. Throws std::runtime_error.
+class SharedObject : Common::NonCopyable {
+public:
+  explicit SharedObject(const std::filesystem::path& path);
+  ~SharedObject();
+
+  template <typename Function>
+  Function& Get(const char* name) const {
+    return *reinterpret_cast<Function*>(Find(name));
+  }
+
+private:
+  void* Find(const char* name) const;
+
+  void* handle_;
+};
+
+// A module with its add-ons, taken over and initialized. Throws std::runtime_error when the file is not one.
+// Everything obtained from the add-ons, errors included, must be gone before this is destroyed.
+class LoadedModule final : Core::AddonHost {
+public:
+  explicit LoadedModule(const std::filesystem::path& path);
+
+  // In the order of hand-over.
+  const std::vector<std::unique_ptr<Core::Addon>>& Addons() const { return addons_; }
+
+private:
+  void AddAddon(std::unique_ptr<Core::Addon>& addon) override { addons_.push_back(std::move(addon)); }
+
+  SharedObject object_;
+  std::vector<std::unique_ptr<Core::Addon>> addons_;
+};
+
+} // namespace Host

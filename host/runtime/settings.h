@@ -1,0 +1,48 @@
+#pragma once
+
+// How a program steers the stand-in host's plain functions. Every call is safe from any thread.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/common/message_key.h"
+#include "ext/operational_context.h"
+
+namespace Host {
+
+// A trace record, copied so that it holds nothing of the binary that made it.
+struct TraceRecord {
+  int level = 0;
+  uint32_t module = 0;
+  uint32_t code = 0;
+  std::string text; // For an error, its whole chain as DescribeError gives it.
+  bool isError = false;
+};
+
+// The listener hears one record at a time and must not trace itself. Without one, records are dropped.
+void SetTraceListener(std::function<void(const TraceRecord&)> listener);
+
+// The built-in English texts.
+const Common::LocalizedTextTable* EnglishTextTable();
+
+// Makes `table` the text bundle's answer and reports a language to every subscriber, present and future.
+// The table must stay valid for as long as any of them lives.
+void ReportLanguage(const Common::LocalizedTextTable* table);
+
+// Later subscribers hear of no language until the next ReportLanguage.
+void WithholdLanguage();
+
+size_t CountLanguageSubscribers();
+
+void SetAsyncServiceAvailable(bool available);
+void SetOperationalContextAvailable(bool available);
+
+// Overrides the rule that the effective user 0 is the administrator; nullopt restores it.
+void SetAdministrator(std::optional<bool> isAdministrator);
+
+// Replaces the context's rights object, which stays the caller's; null restores the built-in one.
+void SetUserRights(Core::UserRights* rights);
+
+} // namespace Host

@@ -1,0 +1,29 @@
+#include <dlfcn.h>
+#include <gmock/gmock.h>
+
+#include "host/components/loaded_module.h"
+#include "host/runtime/settings.h"
+#include "tests/support/process.h"
+
+namespace {
+
+TEST(Module, ExportsOnlyLoadAddons) {
+  const auto symbols = Testing::RunProcess({"nm", "-D", "--defined-only", "--just-symbols", MODULE_PATH});
+  EXPECT_EQ(symbols.out, "LoadAddons\n") << symbols.err;
+}
+
+TEST(Module, UnloadsCompletelyEveryTime) {
+  const size_t subscribers = Host::CountLanguageSubscribers();
+  const size_t descriptors = Testing::CountOpenDescriptors();
+  for (int round = 0; round < 5; ++round) {
+    {
+      const Host::LoadedModule module(MODULE_PATH);
+      EXPECT_EQ(Host::CountLanguageSubscribers(), subscribers + 1);
+    }
+    ASSERT_EQ(dlopen(MODULE_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr);
+    EXPECT_EQ(Host::CountLanguageSubscribers(), subscribers);
+    EXPECT_EQ(Testing::CountOpenDescriptors(), descriptors);
+  }
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+#include <gmock/gmock.h>
+
+#include "host/runtime/settings.h"
+#include "tests/support/trace_log.h"
+
+namespace {
+
+// Gives every test the same host, and fails the test that leaves an assertion report behind.
+class HostListener final : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override {
+    Testing::StartTraceLog();
+    Host::ReportLanguage(Host::EnglishTextTable());
+    Host::SetAsyncServiceAvailable(true);
+    Host::SetOperationalContextAvailable(true);
+    Host::SetAdministrator(std::nullopt);
+    Host::SetUserRights(nullptr);
+  }
+
+  void OnTestEnd(const testing::TestInfo&) override {
+    Host::SetTraceListener(nullptr);
+    Testing::TakeTraces();
+    for (const std::string& report : Testing::TakeAssertions())
+      ADD_FAILURE() << report;
+  }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleMock(&argc, argv);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testing::UnitTest::GetInstance()->listeners().Append(new HostListener);
+  return RUN_ALL_TESTS();
+}

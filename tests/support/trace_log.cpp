@@ -1,0 +1,42 @@
+#include "tests/support/trace_log.h"
+
+#include <mutex>
+#include <utility>
+
+#include "core/common/safe_assert.h"
+#include "core/common/trace.h"
+#include "enterprise/core/addons/impl/addon_controller.h"
+
+namespace Testing {
+namespace {
+
+std::mutex Mutex;
+std::vector<Host::TraceRecord> Traces;
+std::vector<std::string> Assertions;
+
+void Keep(const Host::TraceRecord& record) {
+  const std::scoped_lock lock(Mutex);
+  if (record.level != Common::TraceLevel::Assertion || record.code != Common::AssertionTraceCode)
+    Traces.push_back(record);
+  else if (record.text.starts_with("Assertion failed"))
+    Assertions.push_back(record.text);
+}
+
+} // namespace
+
+void StartTraceLog() {
+  Core::AddonController::Instance(); // Links this program's own copy of the runtime to the host's tracer.
+  Host::SetTraceListener(Keep);
+}
+
+std::vector<Host::TraceRecord> TakeTraces() {
+  const std::scoped_lock lock(Mutex);
+  return std::exchange(Traces, {});
+}
+
+std::vector<std::string> TakeAssertions() {
+  const std::scoped_lock lock(Mutex);
+  return std::exchange(Assertions, {});
+}
+
+} // namespace Testing

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/runtime/settings.h"
+
+// What reached the host's tracer during the current test, from any binary and any thread.
+namespace Testing {
+
+void StartTraceLog();
+
+// Both remove what they return. An assertion report that a test does not take fails the test.
+std::vector<Host::TraceRecord> TakeTraces();
+std::vector<std::string> TakeAssertions();
+
+} // namespace Testing
