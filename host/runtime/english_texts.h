@@ -32,6 +32,18 @@ inline constexpr MessageText EnglishTexts[] = {
     // Plain objects
 
     // Serialization
+    {EmptyOptionalKey, u"An optional value was read that is not set."},
+    {NothingSerializedKey, u"Nothing was written for '{0}'."},
+    {UnexpectedPointerChildKey, u"The pointer '{0}' cannot hold an element named '{1}'."},
+    {UnexpectedOptionalChildKey, u"The optional value '{0}' cannot hold an element named '{1}'."},
+    {ContainerExpectedKey, u"The unit at '{0}' is not an array."},
+    {ObjectExpectedKey, u"The unit at '{0}' is not a composite."},
+    {MemberMissingKey, u"The property '{0}' is missing from the unit at '{1}'."},
+    {ContainerItemMissingKey, u"The array at '{0}' has no element {1}."},
+    {ReferenceExpectedKey, u"The unit at '{0}' is not a pointer of the expected kind."},
+    {MarkerTraitMissingKey, u"The trait '{0}' is missing from the unit at '{1}'."},
+    {OptionalExpectedKey, u"The unit at '{0}' is not an optional value of the expected kind."},
+    {NoUnitToReadKey, u"There is no unit to read."},
 
     // Command framework
 
