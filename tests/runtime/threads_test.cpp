@@ -1,0 +1,161 @@
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#include "core/common/unix/event.h"
+#include "core/common/unix/recursive_semaphore_lock.h"
+#include "core/common/unix/thread.h"
+#include "core/common/unix/tls.h"
+#include "tests/support/failing_threads.h"
+#include "tests/support/trace_log.h"
+
+namespace {
+
+using namespace Common;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+TEST(Event, KeepsOneSignalAndDoesNotSpendItOnAWaiterThatGaveUp) {
+  Event event(false, false);
+  EXPECT_FALSE(event.Wait(1));
+  event.Set();
+  event.Set();
+  EXPECT_TRUE(event.Wait(0));
+  EXPECT_FALSE(event.Wait(0));
+}
+
+TEST(Event, AutomaticResetLetsOneWaiterThroughPerSet) {
+  Event event(false, false);
+  Event passed(false, false);
+  std::atomic<int> count = 0;
+  std::vector<std::jthread> waiters;
+  for (int i = 0; i < 4; ++i) {
+    waiters.emplace_back([&] {
+      event.Wait();
+      ++count;
+      passed.Set();
+    });
+  }
+  for (int i = 1; i <= 4; ++i) {
+    event.Set();
+    passed.Wait();
+    EXPECT_EQ(count, i);
+  }
+}
+
+TEST(Event, ManualResetLetsEveryoneThroughUntilReset) {
+  Event event(true, false);
+  {
+    std::vector<std::jthread> waiters;
+    for (int i = 0; i < 4; ++i)
+      waiters.emplace_back([&] { EXPECT_TRUE(event.Wait()); });
+    event.Set();
+  }
+  EXPECT_TRUE(event.Wait(0));
+  event.Reset();
+  EXPECT_FALSE(event.Wait(0));
+}
+
+template <typename Lockable>
+void ExpectExclusionWhenNested(Lockable& lockable) {
+  int counter = 0;
+  {
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < 4; ++i) {
+      threads.emplace_back([&] {
+        for (int round = 0; round < 2000; ++round) {
+          const ScopedLock outer(lockable);
+          const int before = counter;
+          { const ScopedLock inner(lockable); }
+          counter = before + 1;
+        }
+      });
+    }
+  }
+  EXPECT_EQ(counter, 8000);
+}
+
+TEST(Locks, AreRecursiveAndExclusiveAlsoAfterTeardown) {
+  Mutex mutex;
+  ExpectExclusionWhenNested(mutex);
+  RecursiveSemaphoreLock lock;
+  ExpectExclusionWhenNested(lock);
+  lock.Destroy();
+  ExpectExclusionWhenNested(lock);
+  lock.Destroy();
+}
+
+uint32_t WaitForEvent(void* event) {
+  static_cast<Event*>(event)->Wait();
+  sigset_t blocked;
+  pthread_sigmask(SIG_SETMASK, nullptr, &blocked);
+  return sigismember(&blocked, SIGTERM) ? 7 : 0;
+}
+
+TEST(Thread, RunsWithSignalsBlockedAndGivesItsExitCode) {
+  Event go(true, false);
+  Thread thread(WaitForEvent, &go);
+  EXPECT_FALSE(thread.Wait(1));
+  EXPECT_EQ(thread.GetExitCode(), 0xFFFFFFFF);
+  thread.SetPriority(HighestPriority);
+  EXPECT_EQ(thread.GetPriority(), LowestPriority); // The default policy has one level only.
+  go.Set();
+  EXPECT_TRUE(thread.Wait(Infinite));
+  EXPECT_EQ(thread.GetExitCode(), 7U);
+  EXPECT_EQ(thread.GetHandle(), pthread_t{0});
+}
+
+TEST(Thread, PrioritiesReadBackUnderARealTimePolicy) {
+  Event go(true, false);
+  Thread thread(WaitForEvent, &go);
+  const sched_param lowest{sched_get_priority_min(SCHED_RR)};
+  const bool permitted = pthread_setschedparam(thread.GetHandle(), SCHED_RR, &lowest) == 0;
+  for (uint32_t priority = LowestPriority; permitted && priority <= HighestPriority; ++priority) {
+    thread.SetPriority(priority);
+    EXPECT_EQ(thread.GetPriority(), priority);
+  }
+  go.Set();
+  thread.Wait();
+  if (!permitted)
+    GTEST_SKIP() << "needs the right to schedule in real time";
+}
+
+TEST(Thread, TerminateEndsARoutineThatNeverReturns) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer trips over the stack poison that a cancellation leaves behind";
+#endif
+  Thread thread(
+      [](void*) -> uint32_t {
+        for (;;)
+          pause();
+      },
+      nullptr);
+  thread.Terminate();
+  EXPECT_TRUE(thread.Wait(0));
+  EXPECT_EQ(thread.GetExitCode(), 0xFFFFFFFF);
+}
+
+TEST(Thread, OneThatCannotStartIsReportedAndNotWaitedFor) {
+  const Testing::FailingThreads failing;
+  Thread thread(WaitForEvent, nullptr);
+  EXPECT_EQ(thread.GetHandle(), pthread_t{0});
+  EXPECT_TRUE(thread.Wait(Infinite));
+  thread.Wait();
+  EXPECT_THAT(Testing::TakeAssertions(), ElementsAre(HasSubstr("pthread_create failed")));
+}
+
+TEST(Tls, ValuesArePerThreadAndTheInvalidKeyIsReported) {
+  const uint32_t key = Tls::Alloc(nullptr);
+  int value = 0;
+  ASSERT_TRUE(Tls::SetValue(key, &value));
+  std::jthread([key] { EXPECT_EQ(Tls::GetValue(key), nullptr); }).join();
+  EXPECT_EQ(Tls::GetValue(key), &value);
+  EXPECT_TRUE(Tls::Free(key));
+
+  EXPECT_FALSE(Tls::SetValue(Tls::OUT_OF_INDEXES, &value));
+  EXPECT_THAT(Testing::TakeAssertions(), ElementsAre(HasSubstr("tls_unix, line 41")));
+}
+
+} // namespace
