@@ -10,14 +10,17 @@
 namespace Host {
 namespace {
 
+enum class Rank { AsEffectiveUser, User, Administrator };
+
 constinit std::atomic<bool> Available{true};
-constinit std::atomic<std::optional<bool>> Administrator{std::nullopt};
+constinit std::atomic<Rank> ForcedRank{Rank::AsEffectiveUser};
 constinit std::atomic<Core::UserRights*> ReplacedRights{nullptr};
 
 class EffectiveUserRights final : public Core::UserRights {
 public:
   Common::Error FirstAdminCheck(bool& isAdmin) override {
-    isAdmin = Administrator.load().value_or(geteuid() == 0);
+    const Rank rank = ForcedRank;
+    isAdmin = rank == Rank::AsEffectiveUser ? geteuid() == 0 : rank == Rank::Administrator;
     return {};
   }
 
@@ -42,7 +45,14 @@ constinit Context TheContext;
 } // namespace
 
 void SetOperationalContextAvailable(bool available) { Available = available; }
-void SetAdministrator(std::optional<bool> isAdministrator) { Administrator = isAdministrator; }
+
+void SetAdministrator(std::optional<bool> isAdministrator) {
+  if (isAdministrator)
+    ForcedRank = *isAdministrator ? Rank::Administrator : Rank::User;
+  else
+    ForcedRank = Rank::AsEffectiveUser;
+}
+
 void SetUserRights(Core::UserRights* rights) { ReplacedRights = rights; }
 
 } // namespace Host
