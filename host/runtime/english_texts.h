@@ -50,6 +50,32 @@ inline constexpr MessageText EnglishTexts[] = {
     // Log commands
 
     // File system
+    {FileReadFailedKey, u"The file could not be read."},
+    {FileEndOfDataKey, u"The end of the data has been reached."},
+    {FileWriteFailedKey, u"The file could not be written."},
+    {FileNoSpaceKey, u"There is not enough space to write the data."},
+    {FileSeekFailedKey, u"The position in the file could not be changed."},
+    {FileOutOfMemoryKey, u"There is not enough memory."},
+    {FileOpenFailedKey, u"The file or directory could not be opened."},
+    {FileRemoveFailedKey, u"The file or directory could not be removed."},
+    {FileRenameFailedKey, u"The file or directory could not be renamed."},
+    {FileCreateFailedKey, u"The file or directory could not be created."},
+    {FileNotReadyKey, u"The device is busy or not ready."},
+    {FileReadOnlyKey, u"The file system is read-only."},
+    {FileCorruptedKey, u"The data is damaged."},
+    {FileNotSupportedKey, u"The operation is not supported."},
+    {FileCancelledKey, u"The operation was cancelled."},
+    {FileNotFoundKey, u"The file or directory does not exist."},
+    {FileAlreadyExistsKey, u"The file or directory already exists."},
+    {FileAccessDeniedKey, u"Access is denied, or the file is in use."},
+    {FileLockFailedKey, u"The file could not be locked."},
+    {FileBackupFailedKey, u"The file or directory could not be backed up."},
+    {FileRestoreFailedKey, u"The file or directory could not be restored."},
+    {FileReserveReachedKey, u"The free space on the disk has fallen to its reserve."},
+    {FileConverterFailedKey, u"The code page converter could not be set up."},
+    {FileSecurityNotRestoredKey, u"The owner or the permissions could not be restored."},
+    {HardLinksNotSupportedKey, u"The file system does not support hard links."},
+    {SymLinksNotSupportedKey, u"The file system does not support symbolic links."},
 
     // File backup and restore
 

@@ -1,0 +1,13 @@
+#include "ext/linux_support.h"
+
+#include <unistd.h>
+
+// Close-on-exec from the start, so that a child forked by another thread cannot keep the file and its locks.
+int LinuxExOpen(const char* path, int flags, int mode) { return open(path, flags | O_CLOEXEC, mode); }
+
+int LinuxExClose(int fd) { return close(fd); }
+
+// Locks belong to the open file, so two holders in one process conflict as two processes do.
+int LinuxExRangeLock(int fd, int command, struct flock* lock) {
+  return fcntl(fd, command == F_SETLKW ? F_OFD_SETLKW : F_OFD_SETLK, lock);
+}

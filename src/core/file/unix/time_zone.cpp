@@ -1,0 +1,9 @@
+#include "core/file/unix/time_zone.h"
+
+#include <ctime>
+
+int64_t GetTimeZoneBias() {
+  const time_t now = std::time(nullptr);
+  tm local{};
+  return localtime_r(&now, &local) ? -local.tm_gmtoff * 1000 : 0;
+}
