@@ -80,6 +80,13 @@ inline constexpr MessageText EnglishTexts[] = {
     // File backup and restore
 
     // ZIP archives and volumes
+    {ZipDefaultCodePageKey, u"UTF-8"},
+    {ZipUnknownCodePageKey, u"The code page of the archive is not known."},
+    {ZipNameNotConvertedKey, u"A name could not be converted to or from the code page of the archive."},
+    {ZipTextTooLongKey, u"The name or the comment is too long for a ZIP archive."},
+    {ZipOutOfOrderKey, u"The archive was used out of order: an entry is still open, or it has already been ended."},
+    {ZipCompressorNotStartedKey, u"The compressor could not be started."},
+    {ZipDecompressorNotStartedKey, u"The decompressor could not be started."},
 
     // Log collection
 };
