@@ -7,7 +7,15 @@ add_subsystem(file
     core/file/error.cpp
     core/file/file.cpp
     core/file/memory_file.cpp
+    core/file/unix/current_dir.cpp
+    core/file/unix/file_system_type.cpp
+    core/file/unix/name_conversion.cpp
+    core/file/unix/posix_dir.cpp
+    core/file/unix/posix_dir_changes.cpp
+    core/file/unix/posix_dir_requests.cpp
     core/file/unix/posix_error.cpp
+    core/file/unix/posix_file.cpp
+    core/file/unix/posix_iterators.cpp
     core/file/unix/time_zone.cpp
   DEPENDS runtime ICU::uc
 )

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <vector>
 
-#include "core/include/file/error.h"
+#include "core/file/out_of_memory.h"
 
 namespace Common {
 namespace {
@@ -59,15 +58,12 @@ private:
 
   // The room doubles, so appending takes amortized constant time, but never beyond what a file can use.
   bool Resize(size_t size, LineTag tag) {
-    try {
+    return FileSystem::CatchOutOfMemory(*this, tag, [&] {
       if (size > bytes_.capacity())
         bytes_.reserve(std::clamp(2 * bytes_.capacity(), size, MaxSize));
       bytes_.resize(size);
       return true;
-    } catch (const std::bad_alloc&) {
-      StoreError(FileSystem::MakeError(FileSystem::Errors::OutOfMemory, tag));
-      return false;
-    }
+    });
   }
 
   std::vector<uint8_t> bytes_;
