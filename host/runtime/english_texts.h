@@ -46,8 +46,27 @@ inline constexpr MessageText EnglishTexts[] = {
     {NoUnitToReadKey, u"There is no unit to read."},
 
     // Command framework
+    {ComponentNotFoundByNameKey, u"The host has no component '{0}'."},
+    {ComponentNotFoundByNumberKey, u"The host has no component {0}."},
+    {ComponentBadCastByNameKey, u"The host's component '{0}' does not offer the interface {1}."},
+    {ComponentBadCastByNumberKey, u"The host's component {0} does not offer the interface {1}."},
+    {CommandNotCreatedKey, u"The command {0} could not be created from its argument."},
+    {CommandFailedKey, u"The command failed. {0}"},
+    {CommandCancelledByUserKey, u"The command was cancelled by the user '{0}'."},
+    {CommandCancelledKey, u"The command was cancelled."},
+    {SpecificNotCompositeKey, u"The specifics of the command '{0}' are not a composite."},
+    {NotSupportedYetKey, u"The operation is not supported."},
+    {LockNotAcquiredKey, u"The lock '{0}' could not be acquired."},
+    {LockNotReleasedKey, u"The lock '{0}' could not be released."},
 
     // Log commands
+    {SelectCommandNameKey, u"Select log entries"},
+    {ClearCommandNameKey, u"Clear the log"},
+    {ClearCommandDescriptionKey, u"This command removes every entry from the log."},
+    {ConfigureCommandNameKey, u"Configure logging"},
+    {ConfigureCommandDescriptionKey, u"This command changes the settings of the logging library."},
+    {NoLogViewManagerKey, u"The host has no log view manager."},
+    {AdministratorRequiredKey, u"Only an administrator may configure logging."},
 
     // File system
     {FileReadFailedKey, u"The file could not be read."},
