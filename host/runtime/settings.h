@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/common/message_key.h"
 #include "ext/operational_context.h"
@@ -23,6 +24,23 @@ struct TraceRecord {
 
 // The listener hears one record at a time and must not trace itself. Without one, records are dropped.
 void SetTraceListener(std::function<void(const TraceRecord&)> listener);
+
+// Records below this level are dropped; at first none is. The configuration text "level=N" sets it too.
+void SetTraceThreshold(int level);
+int GetTraceThreshold();
+
+// The service's own log files, which the default channel lists as "number-of-logs" and "log-file-N".
+void SetLogFiles(std::vector<std::string> paths);
+
+// Makes the reading of one property fail; the empty name makes none fail.
+void SetFailingLogProperty(std::string property);
+
+// Answers configuration texts in place of the logging library, nullopt being no answer. Null restores the library.
+using LoggingControl = std::function<std::optional<std::string>(const std::string& configuration)>;
+void SetLoggingControl(LoggingControl control);
+
+// How many texts the logging library has handed out and not got back.
+size_t CountUnfreedLoggingTexts();
 
 // The built-in English texts.
 const Common::LocalizedTextTable* EnglishTextTable();

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <mutex>
 
 #include "core/common/text_encoding.h"
@@ -8,6 +9,8 @@
 
 namespace Host {
 namespace {
+
+constinit std::atomic<int> Threshold{0};
 
 class ListeningTracer final : public Logging::Tracer {
 public:
@@ -33,7 +36,7 @@ public:
 private:
   void Deliver(const TraceRecord& record) {
     const std::scoped_lock lock(mutex_);
-    if (listener_)
+    if (listener_ && record.level >= Threshold)
       listener_(record);
   }
 
@@ -49,6 +52,10 @@ Logging::Bind OwnTrace;
 } // namespace
 
 void SetTraceListener(std::function<void(const TraceRecord&)> listener) { TheTracer.SetListener(std::move(listener)); }
+
+void SetTraceThreshold(int level) { Threshold = level; }
+
+int GetTraceThreshold() { return Threshold; }
 
 } // namespace Host
 

@@ -14,6 +14,10 @@ class HostListener final : public testing::EmptyTestEventListener {
     Host::SetOperationalContextAvailable(true);
     Host::SetAdministrator(std::nullopt);
     Host::SetUserRights(nullptr);
+    Host::SetTraceThreshold(0);
+    Host::SetLogFiles({});
+    Host::SetFailingLogProperty({});
+    Host::SetLoggingControl(nullptr);
   }
 
   void OnTestEnd(const testing::TestInfo&) override {
