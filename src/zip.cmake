@@ -4,6 +4,10 @@ add_subsystem(zip
   SOURCES
     core/backup/archive_cache.cpp
     core/backup/extent_allocator.cpp
+    core/backup/file_space.cpp
+    core/backup/file_space_wrapper.cpp
+    core/backup/free_space_checker.cpp
+    core/backup/speed_limitator.cpp
     core/backup/spill_file.cpp
     core/file/zip/compression_level.cpp
   DEPENDS file ZLIB::ZLIB
