@@ -3,12 +3,16 @@ find_package(ZLIB REQUIRED)
 add_subsystem(zip
   SOURCES
     core/backup/archive_cache.cpp
+    core/backup/archive_callback.cpp
     core/backup/extent_allocator.cpp
     core/backup/file_space.cpp
     core/backup/file_space_wrapper.cpp
     core/backup/free_space_checker.cpp
     core/backup/speed_limitator.cpp
     core/backup/spill_file.cpp
+    core/file/zip/archive_base.cpp
+    core/file/zip/archive_writer.cpp
     core/file/zip/compression_level.cpp
+    core/file/zip/volume_names.cpp
   DEPENDS file ZLIB::ZLIB
 )
