@@ -11,6 +11,7 @@ add_subsystem(zip
     core/backup/speed_limitator.cpp
     core/backup/spill_file.cpp
     core/file/zip/archive_base.cpp
+    core/file/zip/archive_reader.cpp
     core/file/zip/archive_writer.cpp
     core/file/zip/compression_level.cpp
     core/file/zip/volume_names.cpp
