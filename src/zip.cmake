@@ -13,7 +13,13 @@ add_subsystem(zip
     core/file/zip/archive_base.cpp
     core/file/zip/archive_reader.cpp
     core/file/zip/archive_writer.cpp
+    core/file/zip/block_worker.cpp
+    core/file/zip/codepage_converter.cpp
     core/file/zip/compression_level.cpp
+    core/file/zip/compressor.cpp
+    core/file/zip/formatter.cpp
+    core/file/zip/output_tree.cpp
+    core/file/zip/record_times.cpp
     core/file/zip/volume_names.cpp
   DEPENDS file ZLIB::ZLIB
 )

@@ -28,8 +28,8 @@ namespace FileZ {
 // fails with that error. Data is written in the background, so the loss may show only in the entry's Flush.
 class ZippedODirectory : public file_object {
 public:
-  // Both give null on failure. The directory's own name goes in front of the item's without a separator, so the
-  // name of a directory should end in '/'.
+  // Null when the item's header was not written. This directory's own name goes in front of the item's without a
+  // separator, so the name of a directory should end in '/'.
   [[nodiscard]] virtual std::unique_ptr<ZippedODirectory> CreateDir(const ZippedItemInfo& item) = 0;
   [[nodiscard]] virtual std::unique_ptr<o_file> CreateFile(const ZippedItemInfo& item) = 0;
 

@@ -1,0 +1,18 @@
+#pragma once
+
+// The two forms that times take in ZIP records. Ours are milliseconds since 1970-01-01 UTC, and 0 when not known.
+
+#include <cstdint>
+
+namespace FileZ::LowLevel {
+
+// Local time in steps of two seconds, the date in the high half. A time outside 1980 to 2107, and so one that is not
+// known, becomes the nearest that can be said.
+uint32_t EncodeDosDateTime(int64_t milliseconds);
+int64_t DecodeDosDateTime(uint32_t dosTime);
+
+// Steps of 100 nanoseconds since 1601-01-01 UTC, and 0 when not known. Some writers say that with the first DOS time.
+uint64_t EncodeFileTime(int64_t milliseconds);
+int64_t DecodeFileTime(uint64_t fileTime);
+
+} // namespace FileZ::LowLevel

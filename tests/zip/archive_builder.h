@@ -1,0 +1,59 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "core/common/text_encoding.h"
+#include "core/file/zip/output_tree.h"
+#include "tests/support/archive_judges.h"
+#include "tests/support/errors.h"
+#include "tests/support/faulty_output.h"
+
+namespace Testing {
+
+// The same bytes every time, drawn from `variety` values. With all 256 they cannot be packed.
+inline std::string Noise(size_t size, unsigned variety = 256) {
+  std::minstd_rand random;
+  std::string bytes(size, '\0');
+  for (char& byte : bytes)
+    byte = static_cast<char>('a' + (random() >> 8) % variety);
+  return bytes;
+}
+
+// Writes a whole archive as a caller would who looks at no error but the root's last, and returns that.
+inline Common::Error WriteArchive(o_file& output, const FileTree& tree, uint32_t level, const char* comment = "",
+                                  const char* codePage = nullptr) {
+  const auto root = FileZ::CreateZippedODirectory(&output, level, comment, codePage);
+  for (const auto& [path, content] : tree) {
+    const ZippedItemInfo item{.name = Common::FromUtf8(path)};
+    if (path.ends_with('/')) {
+      root->CreateDir(item).reset();
+    } else if (const auto file = root->CreateFile(item)) {
+      file->Write(content.data(), content.size());
+      file->Flush();
+    }
+  }
+  root->Flush();
+  return root->TakeLastError();
+}
+
+inline std::string ArchiveOf(const FileTree& tree, uint32_t level, const char* comment = "",
+                             const char* codePage = nullptr) {
+  FaultyOutput output;
+  EXPECT_EQ(CodesOf(WriteArchive(output, tree, level, comment, codePage)), Codes{});
+  return output.bytes;
+}
+
+// Directories, an empty file, names outside ASCII, and data of several blocks that does and does not pack.
+inline FileTree MixedTree() {
+  return {{"empty", ""},
+          {"logs/", ""},
+          {"logs/old/", ""},
+          {"logs/noise.bin", Noise(150'000)},
+          {"logs/журнал 日志.txt", Noise(200'000, 7)},
+          {"short.txt", "one line\r\n"}};
+}
+
+} // namespace Testing

@@ -1,0 +1,182 @@
+#include "core/file/zip/output_tree.h"
+
+#include <gmock/gmock.h>
+
+#include "core/include/file/error_codes.h"
+#include "tests/support/trace_log.h"
+#include "tests/zip/archive_builder.h"
+
+namespace FileZ {
+namespace {
+
+namespace Errors = FileSystem::Errors;
+using testing::ElementsAre;
+using Testing::FaultyOutput;
+using Testing::FileTree;
+using testing::HasSubstr;
+using Testing::Judge;
+
+class OutputTreeTest : public testing::Test {
+protected:
+  std::filesystem::path Save(const std::string& archive) {
+    Testing::WriteFile(directory_ / "a.zip", archive);
+    return directory_ / "a.zip";
+  }
+
+  std::unique_ptr<ZippedODirectory> CreateRoot(uint32_t level = CompressionLevel::Default) {
+    return CreateZippedODirectory(&output_, level, "", nullptr);
+  }
+
+  static void AddFile(ZippedODirectory& directory, const char16_t* name, const std::string& content) {
+    const auto file = directory.CreateFile({.name = name});
+    ASSERT_TRUE(file);
+    file->Write(content.data(), content.size());
+    file->Flush();
+    EXPECT_FALSE(file->Failed());
+  }
+
+  Testing::TemporaryDirectory directory_;
+  FaultyOutput output_;
+};
+
+TEST_F(OutputTreeTest, OtherToolsExtractWhatWasWritten) {
+  const FileTree tree = Testing::MixedTree();
+  for (const uint32_t level : {CompressionLevel::Stored, CompressionLevel::StoredBlocks, CompressionLevel::Default,
+                               CompressionLevel::Highest, CompressionLevel::HuffmanOnly}) {
+    const auto archive = Save(Testing::ArchiveOf(tree, level, "A comment"));
+    for (const Judge judge : Testing::AllJudges)
+      EXPECT_TRUE(Extract(judge, archive) == tree) << "level " << level << ", judge " << static_cast<int>(judge);
+  }
+}
+
+TEST_F(OutputTreeTest, ANameSurvivesACodePageThatLacksIt) {
+  const FileTree tree{{"é日.txt", "text"}};
+  EXPECT_EQ(Extract(Judge::SevenZip, Save(Testing::ArchiveOf(tree, CompressionLevel::Default, "", "cp437"))), tree);
+}
+
+TEST_F(OutputTreeTest, WritesOfAnySizeAddUp) {
+  const std::string noise = Testing::Noise(12 << 20);
+  const auto root = CreateRoot(CompressionLevel::StoredBlocks);
+  const auto file = root->CreateFile({.name = u"a"});
+  size_t done = 0;
+  for (size_t size = 0; size < 600; done += size++)
+    file->Write(noise.data() + done, size);
+  file->Write(noise.data() + done, noise.size() - done);
+  file->Flush();
+  root->Flush();
+
+  EXPECT_FALSE(file->Failed() || root->Failed());
+  EXPECT_TRUE(Extract(Judge::Unzip, Save(output_.bytes)).at("a") == noise);
+}
+
+TEST_F(OutputTreeTest, DirectoriesPutTheirNameInFrontAndMayOutliveTheRoot) {
+  auto root = CreateRoot();
+  const auto logs = root->CreateDir({.name = u"/logs/"});
+  const auto old = logs->CreateDir({.name = u"old/"});
+  AddFile(*old, u"a.txt", "a");
+  AddFile(*logs, u"b.txt", "b");
+  AddFile(*root, u"/c.txt", "c");
+  root->Flush();
+  root.reset();
+
+  EXPECT_EQ(Extract(Judge::Unzip, Save(output_.bytes)),
+            (FileTree{{"logs/", ""}, {"logs/old/", ""}, {"logs/old/a.txt", "a"}, {"logs/b.txt", "b"}, {"c.txt", "c"}}));
+  logs->Flush();
+  EXPECT_EQ(logs->LastError().Code(), Errors::NotSupported);
+  EXPECT_THAT(Testing::TakeAssertions(), ElementsAre(HasSubstr("false")));
+}
+
+TEST_F(OutputTreeTest, AFailureAtAnyWriteFailsTheArchiveAndLeavesItUnflushed) {
+  const FileTree tree{{"a/", ""}, {"a/b", Testing::Noise(70'000)}, {"c", ""}, {"d", "text"}};
+  for (const uint32_t level : {CompressionLevel::Stored, CompressionLevel::Fastest}) {
+    FaultyOutput sound;
+    ASSERT_FALSE(Testing::WriteArchive(sound, tree, level).Failed());
+    EXPECT_EQ(sound.flushes, 1u);
+
+    for (size_t write = 0; write < sound.writes; ++write) {
+      for (const uint32_t code : {Errors::NoSpace, Errors::WriteFailed}) {
+        FaultyOutput output;
+        output.failingWrite = write;
+        output.writeError = code == Errors::NoSpace ? Common::SuccessError : Testing::SomeError(code);
+        EXPECT_EQ(Testing::WriteArchive(output, tree, level).Code(), code) << "write " << write;
+        EXPECT_EQ(output.flushes, 0u);
+      }
+    }
+  }
+  output_.flushError = Testing::SomeError(Errors::RenameFailed);
+  EXPECT_EQ(Testing::WriteArchive(output_, tree, CompressionLevel::Default).Code(), Errors::RenameFailed);
+}
+
+TEST_F(OutputTreeTest, AnEntryLearnsOfItsLostDataOrDescriptor) {
+  for (const size_t write : {1, 2}) {
+    FaultyOutput output;
+    output.failingWrite = write;
+    const auto root = CreateZippedODirectory(&output, CompressionLevel::Stored, "", nullptr);
+    const auto file = root->CreateFile({.name = u"a"});
+    file->Write("text", 4);
+    file->Flush();
+    EXPECT_EQ(file->TakeLastError().Code(), Errors::NoSpace);
+    EXPECT_FALSE(root->CreateFile({.name = u"b"}));
+    EXPECT_EQ(root->LastError().Code(), Errors::NoSpace);
+  }
+
+  // More than can be in flight, so the Write itself must meet the failure. No later one may wipe it.
+  output_.failingWrite = 1;
+  const auto file = CreateRoot(CompressionLevel::Stored)->CreateFile({.name = u"a"});
+  const std::string large(11 << 20, 'x');
+  file->Write(large.data(), large.size());
+  EXPECT_EQ(file->TakeLastError().Code(), Errors::NoSpace);
+  file->Write("x", 1);
+  EXPECT_EQ(file->TakeLastError().Code(), Errors::NoSpace);
+}
+
+TEST_F(OutputTreeTest, CallsOutOfOrderAndRefusedNamesLeaveTheArchiveWhole) {
+  const auto root = CreateRoot();
+  const auto file = root->CreateFile({.name = u"a"});
+  file->Write("one ", 4);
+  EXPECT_FALSE(root->CreateFile({.name = u"second"}));
+  EXPECT_FALSE(root->CreateDir({.name = u"directory/"}));
+  root->Flush();
+  EXPECT_TRUE(root->Failed());
+  file->Write("two", 3);
+  file->Flush();
+  EXPECT_FALSE(file->Failed());
+
+  EXPECT_FALSE(root->CreateFile({.name = std::u16string(0x10000, u'n')}));
+  EXPECT_EQ(root->LastError().Code(), Errors::CreateFailed);
+
+  const auto next = root->CreateFile({.name = u"b"});
+  file->Flush();
+  EXPECT_TRUE(file->TakeLastError().Failed());
+  file->Write("late", 4);
+  EXPECT_TRUE(file->Failed());
+  next->Flush();
+  root->Flush();
+  root->Flush();
+  EXPECT_FALSE(root->Failed());
+  EXPECT_FALSE(root->CreateFile({.name = u"late"}));
+
+  EXPECT_EQ(Testing::TakeAssertions().size(), 7u);
+  EXPECT_EQ(output_.bytes, Testing::ArchiveOf({{"a", "one two"}, {"b", ""}}, CompressionLevel::Default));
+}
+
+TEST_F(OutputTreeTest, AnUnknownCodePageGivesNoTree) {
+  Common::Error error;
+  EXPECT_FALSE(CreateZippedODirectory(&output_, CompressionLevel::Default, "", "no-such-page", &error));
+  EXPECT_EQ(error.Code(), Errors::NotFound);
+}
+
+TEST_F(OutputTreeTest, Zip64EndRecordsBeginPast65535Entries) {
+  FileTree tree;
+  for (const size_t count : {0xFFFF, 0x10000}) {
+    while (tree.size() < count)
+      tree[std::to_string(tree.size()) + '/'];
+    const std::string archive = Testing::ArchiveOf(tree, CompressionLevel::Stored);
+    EXPECT_EQ(archive.substr(archive.size() - 98, 4) == "PK\6\6", count == 0x10000);
+    EXPECT_TRUE(Accepts(Judge::Unzip, Save(archive)));
+    EXPECT_TRUE(Accepts(Judge::SevenZip, Save(archive)));
+  }
+}
+
+} // namespace
+} // namespace FileZ
