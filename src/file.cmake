@@ -9,6 +9,7 @@ add_subsystem(file
     core/file/memory_file.cpp
     core/file/unix/current_dir.cpp
     core/file/unix/file_system_type.cpp
+    core/file/unix/icu_lifetime.cpp
     core/file/unix/name_conversion.cpp
     core/file/unix/posix_dir.cpp
     core/file/unix/posix_dir_changes.cpp
