@@ -15,11 +15,16 @@ install_missing_packages() {
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# configure PRESET
+configure() {
+  cmake --preset "$1" --log-level=WARNING >/dev/null
+}
+
 # build PRESET [TARGET...]
 build() {
   local preset=$1
   shift
-  [[ -f build/$preset/build.ninja ]] || cmake --preset "$preset" --log-level=WARNING
+  [[ -f build/$preset/build.ninja ]] || configure "$preset"
   cmake --build "build/$preset" --target "${@:-all}"
 }
 
