@@ -18,6 +18,13 @@ add_subsystem(zip
     core/file/zip/compression_level.cpp
     core/file/zip/compressor.cpp
     core/file/zip/formatter.cpp
+    core/file/zip/input/archive_places.cpp
+    core/file/zip/input/decompressor.cpp
+    core/file/zip/input/entry_file.cpp
+    core/file/zip/input/item_info.cpp
+    core/file/zip/input/iterator.cpp
+    core/file/zip/input/parser.cpp
+    core/file/zip/input_tree.cpp
     core/file/zip/output_tree.cpp
     core/file/zip/record_times.cpp
     core/file/zip/volume_names.cpp

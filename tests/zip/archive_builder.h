@@ -6,6 +6,8 @@
 #include <string>
 
 #include "core/common/text_encoding.h"
+#include "core/file/memory_file.h"
+#include "core/file/zip/compressor.h"
 #include "core/file/zip/output_tree.h"
 #include "tests/support/archive_judges.h"
 #include "tests/support/errors.h"
@@ -20,6 +22,22 @@ inline std::string Noise(size_t size, unsigned variety = 256) {
   for (char& byte : bytes)
     byte = static_cast<char>('a' + (random() >> 8) % variety);
   return bytes;
+}
+
+inline std::unique_ptr<ri_file> FileOf(const std::string& bytes) {
+  auto file = Common::CreateMemoryFile();
+  file->o_file::Write(bytes.data(), bytes.size());
+  return file;
+}
+
+// The data of one entry.
+inline std::string Deflated(const std::string& bytes, uint32_t level) {
+  FaultyOutput output;
+  const auto compressor = FileZ::CreateZipCompressor(&output, level);
+  EXPECT_FALSE(compressor->Compress(compressor->CreateData(bytes.data(), bytes.size())).Failed());
+  EXPECT_FALSE(compressor->Finish().Failed());
+  EXPECT_EQ(compressor->GetWrittenSize(), output.bytes.size());
+  return output.bytes;
 }
 
 // Writes a whole archive as a caller would who looks at no error but the root's last, and returns that.

@@ -12,19 +12,11 @@ namespace FileZ {
 namespace {
 
 namespace Errors = FileSystem::Errors;
+using Testing::Deflated;
 using Testing::FaultyOutput;
 
 Common::Error Compress(ZipCompressor& compressor, const std::string& bytes) {
   return compressor.Compress(compressor.CreateData(bytes.data(), bytes.size()));
-}
-
-std::string Deflated(const std::string& bytes, uint32_t level) {
-  FaultyOutput output;
-  const auto compressor = CreateZipCompressor(&output, level);
-  EXPECT_FALSE(Compress(*compressor, bytes).Failed());
-  EXPECT_FALSE(compressor->Finish().Failed());
-  EXPECT_EQ(compressor->GetWrittenSize(), output.bytes.size());
-  return output.bytes;
 }
 
 TEST(CompressorTest, LevelsChooseHowHardToPack) {

@@ -1,0 +1,121 @@
+#include "core/file/zip/input/item_info.h"
+
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "core/common/bytes.h"
+#include "core/file/zip/input/archive_places.h"
+#include "core/file/zip/record_times.h"
+#include "core/file/zip/records.h"
+#include "core/include/file/error.h"
+
+namespace FileZ {
+namespace {
+
+namespace Errors = FileSystem::Errors;
+using namespace LowLevel;
+
+Common::Error LoadError(uint32_t code, uint32_t line) {
+  return FileSystem::MakeError(code, TreeSource.Tag("LoadExData", line));
+}
+
+// Hands over each field's tag and a reader of just its content. False when one claims more than there is. A rest too
+// short for a head is padding.
+template <typename Visit>
+bool ForEachField(Common::ByteReader fields, Visit visit) {
+  for (FieldHead head; fields.Read(head);) {
+    std::span<const uint8_t> content;
+    if (!fields.ReadBytes(head.size, content))
+      return false;
+    visit(head.tag, Common::ByteReader(content));
+  }
+  return true;
+}
+
+// Times that cannot be found are done without.
+void ReadNtfsField(Common::ByteReader field, ZippedItemDetails& details) {
+  if (!field.Skip(sizeof(NtfsField::reserved)))
+    return;
+  bool found = false;
+  ForEachField(field, [&](uint16_t tag, Common::ByteReader attribute) {
+    NtfsTimes times;
+    if (found || tag != NtfsTimes::Tag || !attribute.Read(times))
+      return;
+    found = true;
+    details.modificationTime = DecodeFileTime(times.modification);
+    details.accessTime = DecodeFileTime(times.access);
+    details.creationTime = DecodeFileTime(times.creation);
+  });
+}
+
+bool ReadZip64Field(Common::ByteReader field, ZippedItemDetails& details) {
+  Zip64Values values;
+  if (!field.Read(values))
+    return false;
+  details.uncompressedSize = values.uncompressedSize;
+  details.compressedSize = values.compressedSize;
+  details.headerOffset = values.headerOffset;
+  details.disk = values.disk;
+  return true;
+}
+
+} // namespace
+
+uint32_t MapExternalAttributes(uint32_t external) {
+  constexpr uint32_t UnixDirectory = 0x4;
+  return (external & 0xFFFF) | (external >> 28 == UnixDirectory ? DosDirectoryAttribute : 0);
+}
+
+ZippedItemInfoGatherer::ZippedItemInfoGatherer(std::shared_ptr<InputTreeData> tree) : tree_(std::move(tree)) {
+  const Common::ScopedLock lock(tree_->mutex);
+  ++tree_->openObjects;
+}
+
+ZippedItemInfoGatherer::~ZippedItemInfoGatherer() {
+  const Common::ScopedLock lock(tree_->mutex);
+  --tree_->openObjects;
+}
+
+Common::Error ZippedItemInfoGatherer::LoadExData(const ZippedItem& item) const {
+  const Common::ScopedLock lock(tree_->mutex);
+  if (item.stream >= tree_->streams.size())
+    return LoadError(Errors::NotReady, 605);
+  ri_file& stream = *tree_->streams[item.stream];
+
+  CentralHeader header;
+  if (Common::Error error = ReadAt(stream, item.recordPosition, &header, sizeof header); error.Failed())
+    return error;
+  if (header.signature != CentralHeader::Signature)
+    return LoadError(Errors::Corrupted, 596);
+  details_ = {.disk = header.disk,
+              .headerOffset = header.headerOffset,
+              .compressedSize = header.compressedSize,
+              .uncompressedSize = header.uncompressedSize,
+              .modificationTime = DecodeDosDateTime(header.dosTime),
+              .crc = header.crc,
+              .attributes = MapExternalAttributes(header.externalAttributes)};
+
+  const bool needsZip64 = header.compressedSize == Zip64Marker32 || header.uncompressedSize == Zip64Marker32;
+  if (needsZip64 && header.extraLength < sizeof(Zip64Field))
+    return LoadError(Errors::Corrupted, 593);
+
+  std::vector<uint8_t> extra(header.extraLength);
+  const uint64_t extraPosition = item.recordPosition + sizeof header + header.nameLength;
+  if (Common::Error error = ReadAt(stream, extraPosition, extra.data(), extra.size()); error.Failed())
+    return error;
+  bool hasZip64 = false;
+  const bool wellFormed = ForEachField(Common::ByteReader(extra), [&](uint16_t tag, Common::ByteReader field) {
+    if (tag == Zip64Values::Tag && needsZip64 && ReadZip64Field(field, details_))
+      hasZip64 = true;
+    else if (tag == NtfsField::Tag)
+      ReadNtfsField(field, details_);
+  });
+  if (!wellFormed)
+    return LoadError(Errors::Corrupted, 586);
+  if (!hasZip64 && (needsZip64 || header.headerOffset == Zip64Marker32))
+    return LoadError(Errors::Corrupted, 589);
+  return {};
+}
+
+} // namespace FileZ

@@ -1,0 +1,324 @@
+#include "core/file/zip/input_tree.h"
+
+#include <gmock/gmock.h>
+
+#include <thread>
+
+#include "core/common/bytes.h"
+#include "core/file/unix/current_dir.h"
+#include "core/file/zip/archive_reader.h"
+#include "core/file/zip/archive_writer.h"
+#include "core/file/zip/formatter.h"
+#include "core/include/file/error_codes.h"
+#include "tests/support/posix_fixture.h"
+#include "tests/zip/archive_builder.h"
+
+namespace FileZ {
+namespace {
+
+namespace Errors = FileSystem::Errors;
+using Testing::ArchiveOf;
+using Testing::Codes;
+using Testing::CodesOf;
+using Testing::FileTree;
+using Testing::Own;
+
+// Up to the first short read, so the size that the archive claims is never relied on.
+std::string ReadAll(i_file& file) {
+  std::string content;
+  char buffer[1000];
+  for (size_t count = sizeof buffer; count == sizeof buffer; content.append(buffer, count))
+    file.Read(buffer, sizeof buffer, &count);
+  return content;
+}
+
+Common::Error ReadTree(i_dir& directory, const std::string& prefix, FileTree& tree) {
+  const auto item = Own(directory.GetIterator());
+  for (; !item->Failed(); item->Next()) {
+    const std::string path = prefix + Common::ToUtf8(item->FileName());
+    const ItemType type = item->FileType();
+    Common::Error error;
+    if (item->Failed())
+      break;
+    if (type == ItemType::File) {
+      const auto file = Own(directory.OpenFile(item.get(), LockMode::WholeFile));
+      tree[path] = ReadAll(*file);
+      error = file->TakeLastError();
+    } else {
+      tree[path + '/'];
+      error = ReadTree(*Own(directory.OpenDir(item.get())), path + '/', tree);
+    }
+    if (error.Failed())
+      return error;
+  }
+  return item->LastError().Code() == Errors::EndOfData ? Common::SuccessError : item->LastError();
+}
+
+Common::Error ReadArchive(std::unique_ptr<ri_file> archive, FileTree& tree) {
+  Common::Error error;
+  const auto root = OpenZippedDirectory(std::move(archive), nullptr, error);
+  EXPECT_NE(root != nullptr, error.Failed());
+  return root ? ReadTree(*root, "", tree) : error;
+}
+
+FileTree TreeOf(std::unique_ptr<ri_file> archive) {
+  FileTree tree;
+  EXPECT_EQ(CodesOf(ReadArchive(std::move(archive), tree)), Codes{});
+  return tree;
+}
+
+std::unique_ptr<si_dir> Open(const std::string& archive, const char* codePage = nullptr) {
+  Common::Error error;
+  auto root = OpenZippedDirectory(Testing::FileOf(archive), codePage, error);
+  EXPECT_EQ(CodesOf(error), Codes{});
+  return root;
+}
+
+std::string Content(i_dir& directory, const char16_t* name) {
+  const auto file = Own(directory.OpenFile(name, LockMode::WholeFile));
+  return file ? ReadAll(*file) : "(none)";
+}
+
+template <typename Value>
+std::string Patched(std::string archive, const char* signature, size_t offset, Value value) {
+  Common::StoreUnaligned(archive.data() + archive.find(signature) + offset, value);
+  return archive;
+}
+
+class InputTreeTest : public testing::Test {
+protected:
+  // The files of `tree_` in the folder "source", packed there by a shell command into "../a.zip".
+  FileTree ReadPackedBy(const std::string& command) {
+    const Testing::TemporaryDirectory temp;
+    std::filesystem::create_directory(temp / "source");
+    for (const auto& [path, content] : tree_) {
+      if (path.ends_with('/'))
+        std::filesystem::create_directory(temp / "source" / path);
+      else
+        Testing::WriteFile(temp / "source" / path, content);
+    }
+    EXPECT_TRUE(Testing::RunArchiver({"env", "-C", temp / "source", "sh", "-c", command}));
+    return ReadVolumes(temp / "a.zip");
+  }
+
+  FileTree ReadVolumes(const std::filesystem::path& last) {
+    Common::Error error;
+    auto volumes = CreateMultiFileZipArchiveReader(*OpenCurrentDir(), last.u16string().c_str(), error);
+    EXPECT_EQ(CodesOf(error), Codes{});
+    return volumes ? TreeOf(std::move(volumes)) : FileTree();
+  }
+
+  FileTree tree_ = Testing::MixedTree();
+};
+
+TEST_F(InputTreeTest, ReadsBackWhatWeWrote) {
+  const std::string misleadingComment = "PK\5\6" + std::string(16, '\1') + "\1" + '\1' + std::string(300, ' ');
+  for (const uint32_t level : {CompressionLevel::Stored, CompressionLevel::Highest, CompressionLevel::HuffmanOnly})
+    EXPECT_TRUE(TreeOf(Testing::FileOf(ArchiveOf(tree_, level, misleadingComment.c_str()))) == tree_);
+  EXPECT_EQ(TreeOf(Testing::FileOf(ArchiveOf({}, CompressionLevel::Default))), FileTree{});
+  EXPECT_EQ(Content(*Open(ArchiveOf({{"я", "text"}}, CompressionLevel::Default, "", "cp866"), "cp866"), u"я"), "text");
+}
+
+TEST_F(InputTreeTest, ReadsBackOurSplitArchives) {
+  const FileTree tree{{"a/", ""}, {"a/a/", ""}, {"a/a/b", Testing::Noise(300)}, {"c", ""}, {"d", "text"}};
+  for (int64_t volumeSize = 110; volumeSize < 1100; volumeSize += 61) {
+    const Testing::TemporaryDirectory temp;
+    Common::Error error;
+    const auto writer = CreateMultiFileZipArchiveWriter(OpenCurrentDir().get(), (temp / "a.zip").u16string().c_str(),
+                                                        nullptr, {.maxVolumeSize = volumeSize}, error);
+    ASSERT_FALSE(Testing::WriteArchive(*writer, tree, CompressionLevel::Default).Failed());
+    EXPECT_EQ(ReadVolumes(temp / "a.zip"), tree) << volumeSize;
+  }
+}
+
+TEST_F(InputTreeTest, ReadsArchivesOfOtherTools) {
+  for (const char* command : {"zip -qr ../a.zip .", "zip -qr0 -s 64k ../a.zip .", "zip -qr - . | cat > ../a.zip",
+                              "bsdtar --format zip -cf ../a.zip *", "bsdtar --format zip -cf - . | cat > ../a.zip",
+                              "bsdtar --format zip --options zip:zip64 -cf ../a.zip *"})
+    EXPECT_TRUE(ReadPackedBy(command) == tree_) << command;
+}
+
+TEST_F(InputTreeTest, FindsTheDirectoryOnEitherSideOf65535Entries) {
+  FileTree tree{{"last", "text"}};
+  for (const size_t count : {0xFFFF, 0x10000}) {
+    while (tree.size() < count)
+      tree[std::to_string(tree.size()) + '/'];
+    const auto root = Open(ArchiveOf(tree, CompressionLevel::Stored));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(Content(*root, u"last"), "text");
+  }
+}
+
+TEST_F(InputTreeTest, ReadsAnEntryThatLiesBeyond4GiB) {
+  const Testing::TemporaryDirectory temp;
+  const auto disk = OpenCurrentDir();
+  const std::u16string path = (temp / "a.zip").u16string();
+  constexpr int64_t Hole = int64_t{5} << 30;
+  {
+    const auto output = Own(disk->Create(path.c_str(), LockMode::WholeFile, nullptr));
+    LowLevel::ZipFormatter formatter(CompressionLevel::Stored, nullptr);
+    LowLevel::ZipEntryInfo hole{.attributes = 0, .name = u"hole"};
+    LowLevel::ZipEntryInfo text{.attributes = 0, .name = u"text"};
+    formatter.WriteLocalHeader(output.get(), hole);
+    output->Skip(Hole);
+    formatter.WriteDataDescriptor(output.get(), 0, Hole, Hole);
+    formatter.WriteLocalHeader(output.get(), text);
+    output->o_file::Write("123456789", 9);
+    formatter.WriteDataDescriptor(output.get(), 0xCBF43926, 9, 9);
+    formatter.WriteCentralDirectory(output.get());
+    ASSERT_FALSE(formatter.WriteEndRecords(output.get(), "").Failed());
+  }
+
+  Common::Error error;
+  const auto root = OpenZippedDirectory(Own(disk->OpenFile(path.c_str(), LockMode::WholeFile)), nullptr, error);
+  ASSERT_EQ(CodesOf(error), Codes{});
+  EXPECT_EQ(Own(root->GetIterator(u"hole"))->Size(), uint64_t{Hole});
+  EXPECT_EQ(Content(*root, u"text"), "123456789");
+}
+
+TEST_F(InputTreeTest, NoChangedOrMissingByteGivesWrongData) {
+  const FileTree tree{{"first", Testing::Noise(60, 3)}, {"other", ""}};
+  for (const uint32_t level : {CompressionLevel::Stored, CompressionLevel::Default}) {
+    const std::string archive = ArchiveOf(tree, level);
+    for (size_t offset = 0; offset < archive.size(); ++offset) {
+      FileTree cut;
+      EXPECT_TRUE(ReadArchive(Testing::FileOf(archive.substr(0, offset)), cut).Failed()) << offset;
+
+      for (const char change : {'\x01', '\x80', '\xFF'}) {
+        std::string damaged = archive;
+        damaged[offset] ^= change;
+        FileTree read;
+        if (ReadArchive(Testing::FileOf(damaged), read).Failed())
+          continue;
+        // Nothing protects a name or the attributes.
+        EXPECT_EQ(read.size(), tree.size()) << offset;
+        for (const auto& [path, content] : read)
+          EXPECT_TRUE(!tree.contains(path) || tree.at(path) == content) << offset;
+      }
+    }
+  }
+}
+
+TEST_F(InputTreeTest, AnEntryThatCannotBeReadSaysWhyAndKeepsSayingIt) {
+  const std::string archive = ArchiveOf({{"a", "text"}}, CompressionLevel::Stored);
+  const char* const local = "PK\3\4";
+  const char* const central = "PK\1\2";
+  const std::pair<std::string, uint32_t> cases[] = {
+      {Patched(archive, local, 8, uint16_t{12}), Errors::NotSupported},     // Method.
+      {Patched(archive, local, 6, uint16_t{0x0809}), Errors::NotSupported}, // Encrypted.
+      {Patched(archive, local, 31, 'T'), Errors::Corrupted},                // Data.
+      {Patched(archive, central, 20, 0x7FFFFFFF), Errors::Corrupted},       // Runs past the archive's end.
+      {Patched(archive, central, 24, 3), Errors::Corrupted},                // Longer than it claims.
+      {Patched(archive, central, 24, 5), Errors::Corrupted},                // Shorter.
+      {Patched(archive, central, 24, 0xFFFFFFFF), Errors::Corrupted},       // Markers without a ZIP64 field.
+      {Patched(archive, central, 42, 0xFFFFFFFF), Errors::Corrupted},
+      {Patched(archive, central, 34, uint16_t{1}), Errors::Corrupted},  // On a volume that is not there.
+      {Patched(archive, central, 49, uint16_t{99}), Errors::Corrupted}, // A field larger than all fields.
+  };
+  for (const auto& [damaged, code] : cases) {
+    const auto file = Own(Open(damaged)->OpenFile(u"a", LockMode::WholeFile));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      std::string buffer(std::min<uint64_t>(file->GetSize(), 100), '\0');
+      file->Read(buffer.data(), buffer.size());
+      EXPECT_EQ(file->TakeLastError().Code(), code) << &damaged - &cases[0].first;
+    }
+  }
+
+  const auto item = Own(Open(Patched(archive, central, 24, 0xFFFFFFFF))->GetIterator());
+  EXPECT_EQ(item->Size() + item->SizeOnDisk(), 0u);
+  item->Next();
+  EXPECT_EQ(item->LastError().Code(), Errors::Corrupted);
+}
+
+TEST_F(InputTreeTest, DescribesItems) {
+  Testing::FaultyOutput output;
+  const auto writer = CreateZippedODirectory(&output, CompressionLevel::Default, "", nullptr);
+  writer->CreateDir({.name = u"a/"})->CreateDir({.name = u"b/"}).reset();
+  const auto entry = writer->CreateFile(
+      {.name = u"a/c", .attributes = 0x81A40021, .creationTime = -5, .modificationTime = 1'614'834'367'123});
+  entry->Write("123456789", 9);
+  entry->Flush();
+  writer->Flush();
+  const auto root = Open(output.bytes);
+
+  const auto item = Own(root->GetIterator(u"/a/c"));
+  ZippedItemInfoRequest request;
+  item->IOCTL(&request);
+  EXPECT_EQ(request.info, 0xCBF43926'00000000);
+  EXPECT_EQ(std::u16string(item->FileName()), u"c");
+  EXPECT_EQ(std::tuple(item->Size(), item->SizeOnDisk(), item->DOSAttributes()), std::tuple(9u, 11u, 0x21u));
+  EXPECT_EQ(std::tuple(item->CreationTime(), item->ModificationTime(), item->AccessTime()),
+            std::tuple(-5, 1'614'834'367'123, 0));
+  item->Next();
+  EXPECT_EQ(item->TakeLastError().Code(), Errors::EndOfData);
+  EXPECT_EQ(item->DOSAttributes(), i_dir::iterator::Unknown);
+  EXPECT_FALSE(root->OpenDir(item.get()) || root->OpenFile(item.get(), LockMode::WholeFile));
+
+  EXPECT_EQ(Own(root->GetSelfIterator())->FileType(), ZippedRootType);
+  EXPECT_EQ(Own(root->GetIterator(u"a/"))->FileType(), ZippedTopDirectoryType);
+  EXPECT_EQ(Own(root->GetIterator(u"a/b"))->FileType(), ItemType::Directory);
+}
+
+TEST_F(InputTreeTest, ResolvesPathsWithinTheTree) {
+  const FileTree tree{{"../up", "up"}, {"a.x", "x"}, {"a/", ""}, {"a/../", ""}, {"a/y", "y"}, {"b/c", "c"}};
+  const std::string archive = ArchiveOf(tree, CompressionLevel::Stored);
+  EXPECT_EQ(TreeOf(Testing::FileOf(archive)), (FileTree{{"a.x", "x"}, {"a/", ""}, {"a/y", "y"}, {"up", "up"}}));
+
+  const auto root = Open(archive);
+  const auto a = Own(root->OpenDir(u"a"));
+  EXPECT_EQ(Content(*a, u"./y") + Content(*a, u"../../a.x") + Content(*a, u"/b//c") + Content(*a, u"c"), "yxc(none)");
+  EXPECT_FALSE(a->Failed());
+  EXPECT_EQ(std::u16string(a->GetDirPath()), u"/a/");
+  EXPECT_EQ(root->CompareLocation(a.get()), DirLocation::Below);
+  EXPECT_EQ(a->CompareLocation(root.get()), DirLocation::Unrelated);
+
+  const char16_t* path = u"a/new/";
+  EXPECT_EQ(a->CompareLocation(Own(root->OpenParentDir(&path)).get()), DirLocation::Same);
+  EXPECT_EQ(root->CompareLocation(Own(a->OpenDir(u"..")).get()), DirLocation::Same);
+  EXPECT_EQ(root->CompareLocation(Own(a->OpenSpecialDir(SpecialDir::ArchiveRoot)).get()), DirLocation::Same);
+  EXPECT_FALSE(a->OpenSpecialDir(SpecialDir::Home));
+  EXPECT_EQ(a->TakeLastError().Code(), Errors::NotSupported);
+
+  const auto directoryId = Own(Own(a->GetSelfIterator())->GetIdentifier());
+  const auto fileId = Own(Own(a->GetIterator())->GetIdentifier());
+  EXPECT_LT(root->CompareIdentifiers(directoryId.get(), fileId.get()), 0);
+  EXPECT_EQ(root->CompareIdentifiers(fileId.get(), Own(fileId->Clone()).get()), 0);
+  EXPECT_EQ(root->CompareIdentifiers(fileId.get(), nullptr), 1);
+}
+
+TEST_F(InputTreeTest, OpensFilesAtTheTopByAlias) {
+  const auto root = Open(ArchiveOf({{"a", "text"}, {"d/", ""}, {"d/b", ""}}, CompressionLevel::Stored));
+  OpenZippedRootFileRequest request{.name = u"abc", .nameLength = 1};
+  root->IOCTL(&request);
+  ASSERT_TRUE(request.file);
+  EXPECT_EQ(ReadAll(*request.file), "text");
+
+  for (const std::u16string_view name : {u"d", u"d/b"}) {
+    request = {.name = name.data(), .nameLength = name.size()};
+    root->IOCTL(&request);
+    EXPECT_EQ(root->TakeLastError().Code(), Errors::NotFound);
+  }
+}
+
+TEST_F(InputTreeTest, FilesOutliveTheRootRewindAndReadSideBySide) {
+  for (const uint32_t level : {CompressionLevel::Stored, CompressionLevel::Fastest}) {
+    auto root = Open(ArchiveOf(tree_, level));
+    std::vector<std::jthread> readers;
+    for (const std::string path : {"logs/noise.bin", "logs/журнал 日志.txt"}) {
+      auto file = Own(root->OpenFile(Common::FromUtf8(path).c_str(), LockMode::WholeFile));
+      readers.emplace_back([file = std::move(file), &content = tree_.at(path)] {
+        char start[10];
+        file->Read(start, sizeof start);
+        for (int round = 0; round < 2; ++round) {
+          file->Rewind();
+          EXPECT_TRUE(ReadAll(*file) == content);
+        }
+        EXPECT_FALSE(file->Failed());
+      });
+    }
+    root.reset();
+  }
+}
+
+} // namespace
+} // namespace FileZ
