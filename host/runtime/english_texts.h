@@ -30,6 +30,17 @@ inline constexpr MessageText EnglishTexts[] = {
     {ServiceNotStoppedKey, u"The service '{0}' could not be stopped."},
 
     // Plain objects
+    {TypeMismatchKey, u"A value is not of the expected type."},
+    {TypeMismatchWithKindsKey, u"A value of type '{0}' was expected, but the value is of type '{1}'."},
+    {PropertyTypeMismatchKey, u"The property '{0}' should be of type '{1}', but is of type '{2}'."},
+    {NullArgumentKey, u"A unit, a property or a trait was expected, but none was given."},
+    {IndexOutOfRangeKey, u"The index is out of range."},
+    {MissingTargetPropertyKey, u"The target of the assignment lacks a property of the source."},
+    {AssignKindMismatchKey, u"The target and the source of the assignment are of different types."},
+    {MissingTargetTraitKey, u"The target of the assignment lacks a trait of the source."},
+    {PropertyNotFoundKey, u"The property '{0}' was not found."},
+    {TraitNotUniqueKey, u"There is more than one trait '{0}'."},
+    {TraitNotFoundKey, u"The trait '{0}' was not found."},
 
     // Serialization
     {EmptyOptionalKey, u"An optional value was read that is not set."},

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "enterprise/common/por/unit_factory.h"
+
+namespace Por::Util {
+
+// A deep copy, made wholly by the factory: the value with all below it first, then the traits. Never null.
+Construction::UnitPtr CopyUnit(const View::Unit& source, Construction::UnitFactory& factory);
+
+} // namespace Por::Util
