@@ -10,8 +10,10 @@
 
 #include "core/file/out_of_memory.h"
 #include "core/file/unix/file_system_type.h"
+#include "core/file/unix/posix_backup.h"
 #include "core/file/unix/posix_dir.h"
 #include "core/file/unix/posix_error.h"
+#include "core/file/unix/posix_restore.h"
 #include "core/file/unix/posix_times.h"
 
 using namespace FileSystem;
@@ -39,6 +41,14 @@ void posix_dir::IOCTL(void* request) {
   switch (CodeOfRequest(request)) {
   case IoctlCode::SetItemTimes:
     return SetItemTimes(*static_cast<SetItemTimesRequest*>(request));
+  case IoctlCode::Backup: {
+    const auto& backup = *static_cast<BackupRequest*>(request);
+    return ReplaceError(PosixBackupFile(backup.context, this, backup.id));
+  }
+  case IoctlCode::Restore: {
+    const auto& restore = *static_cast<RestoreRequest*>(request);
+    return ReplaceError(PosixRestoreFile(this, GetDirPath(), restore.name, restore.context));
+  }
   case IoctlCode::GetFileSystemType:
     return GetFileSystemType(*static_cast<GetFileSystemTypeRequest*>(request));
   case IoctlCode::GetSystemPath:

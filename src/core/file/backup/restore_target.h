@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "core/file/backup/chunk_format.h"
+
+namespace RestoreHelpers {
+
+// The item that a restore brings back, and the restore's sticky error. An item is created once, and only ever
+// as one type. If the error is still held at destruction, the item is removed, unless it is a directory.
+class RestoreTarget final : public file_object {
+public:
+  // Borrows both.
+  RestoreTarget(o_dir& dir, const char16_t* name) : dir_(dir), name_(name) {}
+  ~RestoreTarget() override;
+
+  // Each creates the item unless that has been done, and tells whether it now exists with this type.
+  bool MayCreateFile();
+  bool MayCreateDirectory();
+  bool MayCreateNode(ItemType type, uint32_t mode, DeviceNumbers numbers);
+  bool MayCreateSymLink(const char16_t* target);
+
+  bool IsCreated() const { return type_.has_value(); }
+
+  // Null unless the item is a file.
+  o_file* File() const { return file_.get(); }
+
+  // What the directory does not support is no failure.
+  void SetAttributes(uint32_t attributes);
+  void SetTimes(ItemTimes times);
+  void SetOwnerAndMode(const ItemHeader& header);
+
+  // Whether the medium takes it is of no consequence.
+  void OfferExtraValue(uint32_t value);
+
+  // Puts the held error to the callback as a failure to set the owner or the mode.
+  BackupCallback::Answer Ask4SecurityWriting(const RestoreContext& context) const;
+
+private:
+  template <typename Create>
+  bool MayCreate(ItemType type, Create create);
+
+  template <typename Change>
+  void ChangeIfSupported(Change change);
+
+  // Of what already has the name, as far as the directory can tell.
+  std::optional<ItemType> ExistingType();
+
+  o_dir& dir_;
+  const char16_t* const name_;
+  std::optional<ItemType> type_;
+  std::unique_ptr<o_file> file_;
+};
+
+} // namespace RestoreHelpers

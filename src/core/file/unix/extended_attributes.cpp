@@ -1,0 +1,64 @@
+#include "core/file/unix/extended_attributes.h"
+
+#include <sys/xattr.h>
+
+#include <cerrno>
+
+#include "core/common/bytes.h"
+#include "core/file/unix/posix_error.h"
+
+using namespace FileSystem;
+
+namespace {
+
+constexpr Common::SourceFile Source{"core/file/unix/extended_attributes"};
+constexpr Common::ParameterKind<const char*, const char*> AttributeErrorKind{"path,name,$module"};
+
+Common::Error AttributeError(int errnum, uint32_t defaultCode, const std::string& path, const std::string& name,
+                             LineTag tag) {
+  const uint32_t code = MapPosixError(errnum, defaultCode);
+  return AttributeErrorKind.Make(code, MessageOf(code), tag, path.c_str(), name.c_str()).AddPosixError(errnum);
+}
+
+} // namespace
+
+Common::Error GetXAttrNameList(const std::string& path, std::vector<std::string>& names) {
+  names.clear();
+  const ssize_t size = llistxattr(path.c_str(), nullptr, 0);
+  if (size < 0)
+    return MakePosixError(Errors::NotSupported, Source.Tag("GetXAttrNameList", 29), path.c_str());
+
+  std::vector<uint8_t> list(size);
+  errno = ERANGE; // Stands when the call succeeds with another size.
+  if (llistxattr(path.c_str(), reinterpret_cast<char*>(list.data()), list.size()) != size)
+    return MakePosixError(Errors::NotSupported, Source.Tag("GetXAttrNameList", 34), path.c_str());
+
+  Common::ByteReader reader(list);
+  for (std::string_view name; reader.ReadCString(name);)
+    names.emplace_back(name);
+  return {};
+}
+
+Common::Error GetXattrSize(const std::string& path, const std::string& name, size_t& size) {
+  const ssize_t result = lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+  if (result < 0)
+    return AttributeError(errno, Errors::ReadFailed, path, name, Source.Tag("GetXattr", 45));
+  size = result;
+  return {};
+}
+
+Common::Error GetXattr(const std::string& path, const std::string& name, std::span<uint8_t> room, size_t& size) {
+  const ssize_t result = lgetxattr(path.c_str(), name.c_str(), room.data(), room.size());
+  // Given no room at all, the call succeeds and tells the size that it would need.
+  if (result < 0 || static_cast<size_t>(result) > room.size())
+    return AttributeError(result < 0 ? errno : ERANGE, Errors::ReadFailed, path, name, Source.Tag("GetXattr", 54));
+  size = result;
+  return {};
+}
+
+Common::Error SetXattr(int descriptor, const std::string& path, const std::string& name,
+                       std::span<const uint8_t> value) {
+  if (fsetxattr(descriptor, name.c_str(), value.data(), value.size(), 0) != 0)
+    return AttributeError(errno, Errors::WriteFailed, path, name, Source.Tag("SetXattr", 62));
+  return {};
+}

@@ -1,0 +1,99 @@
+#include "core/file/unix/posix_backup.h"
+
+#include <cstring>
+#include <new>
+
+#include "core/file/backup/chunk_format.h"
+#include "core/file/backup/chunk_output.h"
+#include "core/file/backup/common_backup.h"
+#include "core/file/unix/extended_attributes.h"
+#include "core/file/unix/name_conversion.h"
+#include "core/include/file/error.h"
+#include "core/include/file/requests.h"
+
+using namespace FileSystem;
+
+namespace {
+
+constexpr Common::SourceFile Source{"core/file/unix/posix_backup"};
+
+Common::Error WriteExtendedAttribute(ChunkStream& chunk, const std::string& path, const std::string& name) {
+  size_t valueSize = 0;
+  if (Common::Error error = GetXattrSize(path, name, valueSize); error.Failed())
+    return error;
+
+  const auto nameSize = static_cast<uint16_t>(name.size() + 1);
+  const size_t valueOffset = sizeof(ExtendedAttributeHead) + nameSize;
+  std::unique_ptr<raw_data> block;
+  if (Common::Error error = AllocateBlock(chunk, valueOffset + valueSize, block); error.Failed())
+    return error;
+  const std::span<uint8_t> record = block->Payload();
+  if (Common::Error error = GetXattr(path, name, record.subspan(valueOffset), valueSize); error.Failed())
+    return error;
+
+  Common::StoreUnaligned(record.data(), ExtendedAttributeHead{nameSize, valueSize});
+  std::memcpy(record.data() + sizeof(ExtendedAttributeHead), name.c_str(), nameSize);
+  return WriteBlock(chunk, std::move(block), valueOffset + valueSize);
+}
+
+Common::Error WriteExtendedAttributes(ChunkStream& chunk, const std::string& path) {
+  std::vector<std::string> names;
+  if (GetXAttrNameList(path, names).Failed())
+    return {}; // Not every file system has them.
+  for (const std::string& name : names) {
+    if (Common::Error error = WriteExtendedAttribute(chunk, path, name); error.Failed())
+      return error;
+  }
+  return {};
+}
+
+// 0 when they cannot be read.
+uint32_t ReadInodeFlags(i_dir& dir, const char16_t* name) {
+  const std::unique_ptr<i_file> file(dir.OpenFile(name, LockMode::Ranges));
+  if (dir.TakeLastError().Failed())
+    return 0;
+  GetFileFlagsRequest request;
+  file->IOCTL(&request);
+  return file->Failed() ? 0 : request.flags;
+}
+
+// 0 when the medium has none.
+uint32_t ReadExtraValue(o_dir& dir, const char16_t* name) {
+  ItemExtraValueRequest request{{IoctlCode::GetItemExtraValue}, name};
+  dir.IOCTL(&request);
+  return dir.TakeLastError().Failed() ? 0 : request.value;
+}
+
+Common::Error WriteUnlessZero(ChunkWriter& writer, ChunkKind kind, uint32_t value) {
+  return value != 0 ? WriteChunk(writer, kind, &value, sizeof value) : Common::SuccessError;
+}
+
+Common::Error WritePosixChunks(ChunkWriter& writer, rio_dir& dir, const file_identifier* id) {
+  const auto item = OpenBackupItem(dir, id);
+  const char16_t* dirPath = dir.GetDirPath();
+  if (!item || !dirPath)
+    return dir.TakeLastError();
+
+  const std::string path = ToNativeName((std::u16string(dirPath) + (id ? item->FileName() : u"")).c_str());
+  Common::Error error = WriteChunk(writer, ChunkKind::ExtendedAttributes,
+                                   [&](ChunkStream& chunk) { return WriteExtendedAttributes(chunk, path); });
+  const ItemType type = item->FileType();
+  if (error.Failed() || (type != ItemType::File && type != ItemType::Directory))
+    return error;
+
+  // Inside the directory, its own name would stand for one of its entries.
+  const char16_t* name = id ? item->FileName() : u".";
+  error = WriteUnlessZero(writer, ChunkKind::InodeFlags, ReadInodeFlags(dir, name));
+  return error.Failed() ? error : WriteUnlessZero(writer, ChunkKind::ExtraValue, ReadExtraValue(dir, name));
+}
+
+} // namespace
+
+Common::Error PosixBackupFile(const BackupContext& context, rio_dir* dir, const file_identifier* id) {
+  try {
+    const Common::Error error = CommonBackupFile(dir, id, context);
+    return error.Failed() ? error : WritePosixChunks(*context.writer, *dir, id);
+  } catch (const std::bad_alloc&) {
+    return MakeError(Errors::OutOfMemory, Source.Tag("PosixBackupFile", 96));
+  }
+}

@@ -1,0 +1,152 @@
+#include "core/file/unix/posix_restore.h"
+
+#include <linux/limits.h>
+#include <sys/stat.h>
+
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/common/unix/normalize_path.h"
+#include "core/file/backup/restore_processor.h"
+#include "core/file/unix/extended_attributes.h"
+#include "core/file/unix/name_conversion.h"
+#include "core/file/unix/posix_error.h"
+#include "core/file/unix/posix_file.h"
+
+using namespace FileSystem;
+
+namespace {
+
+constexpr Common::SourceFile Source{"core/file/unix/posix_restore"};
+
+constexpr char CapabilitiesName[] = "security.capability";
+
+struct ExtendedAttribute {
+  std::string name;
+  std::vector<uint8_t> value;
+
+  // These say something about the system that the file came from, and nothing is lost without them.
+  bool IsDispensable() const { return name == "security.selinux" || name == "trusted.pfcache"; }
+};
+
+// Leaves `attribute` empty at the end of the chunk.
+Common::Error ReadExtendedAttribute(i_file& chunk, std::optional<ExtendedAttribute>& attribute) {
+  ExtendedAttributeHead head;
+  size_t count = 0;
+  chunk.Read(&head, sizeof head, &count);
+  if (chunk.Failed() || count == 0)
+    return chunk.TakeLastError();
+  if (count != sizeof head)
+    return MakeError(Errors::EndOfData, Source.Tag("ProcessChunk", 43));
+  if (head.nameSize > XATTR_NAME_MAX + 1 || head.valueSize > XATTR_SIZE_MAX)
+    return MakeError(Errors::Corrupted, Source.Tag("ProcessChunk", 45));
+
+  std::string name(head.nameSize, '\0');
+  std::vector<uint8_t> value(head.valueSize);
+  chunk.Read(name.data(), name.size());
+  if (!value.empty())
+    chunk.Read(value.data(), value.size());
+  if (chunk.Failed())
+    return chunk.TakeLastError();
+
+  if (name.ends_with('\0'))
+    name.pop_back();
+  if (name.empty() || name.find('\0') != name.npos)
+    return MakeError(Errors::Corrupted, Source.Tag("ProcessChunk", 58));
+  attribute = {std::move(name), std::move(value)};
+  return {};
+}
+
+// Names come out of backups, and so do the links that earlier restores have made. Neither may lead this one out
+// of its directory.
+Common::Error CheckStaysInside(const std::string& dirPath, const std::string& name) {
+  std::string inside = "/";
+  Common::NormalizePath(inside, dirPath.c_str());
+  std::string path = inside;
+  Common::NormalizePath(path, name.c_str());
+  if (path == inside)
+    return {};
+  if (!inside.ends_with('/'))
+    inside += '/';
+
+  bool stays = path.starts_with(inside);
+  for (size_t end = path.find('/', inside.size()); stays && end != path.npos; end = path.find('/', end + 1)) {
+    struct stat status;
+    stays = lstat(path.substr(0, end).c_str(), &status) != 0 || !S_ISLNK(status.st_mode);
+  }
+  if (stays)
+    return {};
+  return PathErrorKind.Make(Errors::OpenFailed, MessageOf(Errors::OpenFailed), Source.Tag("CheckStaysInside", 82),
+                            path.c_str());
+}
+
+class PosixRestoreChunkProcessor final : public RestoreHelpers::CommonRestoreChunkProcessor {
+public:
+  PosixRestoreChunkProcessor(o_dir& dir, const char16_t* name, const char16_t* dirPath)
+      : CommonRestoreChunkProcessor(dir, name), dirPath_(ToNativeName(dirPath ? dirPath : u"")),
+        name_(ToNativeName(name)) {}
+
+  Common::Error ProcessChunk(ChunkKind kind, std::unique_ptr<i_file>& chunk, const RestoreContext& context) override {
+    if (dirPath_.empty())
+      return MakeError(Errors::ReadFailed, Source.Tag("ProcessChunk", 94));
+    Common::Error error = CommonRestoreChunkProcessor::ProcessChunk(kind, chunk, context);
+    if (error.Failed() || kind != ChunkKind::ExtendedAttributes || !File())
+      return error;
+    return RestoreExtendedAttributes(*chunk);
+  }
+
+  Common::Error DoRestore(const RestoreContext& context) override {
+    Target().StoreError(CheckStaysInside(dirPath_, name_));
+    // The system takes a file's capabilities away when its owner is set, which is the last thing to happen.
+    if (!CommonRestoreChunkProcessor::DoRestore(context).Failed() && capabilities_)
+      Target().StoreError(Set(*capabilities_));
+    return Target().LastError();
+  }
+
+private:
+  posix_file* File() { return dynamic_cast<posix_file*>(Target().File()); }
+
+  Common::Error Set(const ExtendedAttribute& attribute) {
+    return SetXattr(File()->GetDescriptor(), dirPath_ + name_, attribute.name, attribute.value);
+  }
+
+  Common::Error RestoreExtendedAttributes(i_file& chunk) {
+    for (;;) {
+      std::optional<ExtendedAttribute> attribute;
+      if (Common::Error error = ReadExtendedAttribute(chunk, attribute); !attribute)
+        return error;
+      Common::Error error = Set(*attribute);
+      if (error.Failed() && !(error.Code() == Errors::NotSupported && attribute->IsDispensable()))
+        return error;
+      if (attribute->name == CapabilitiesName)
+        capabilities_ = std::move(attribute);
+    }
+  }
+
+  const std::string dirPath_; // Both native.
+  const std::string name_;
+  std::optional<ExtendedAttribute> capabilities_;
+};
+
+Common::Error Restore(o_dir& dir, const char16_t* dirPath, const char16_t* name, const RestoreContext& context) {
+  if (!name)
+    return MakeError(Errors::OpenFailed, Source.Tag("PosixRestoreFile", 136));
+  try {
+    return PosixRestoreChunkProcessor(dir, name, dirPath).DoRestore(context);
+  } catch (const std::bad_alloc&) {
+    return MakeError(Errors::OutOfMemory, Source.Tag("PosixRestoreFile", 140));
+  }
+}
+
+} // namespace
+
+Common::Error PosixRestoreFile(o_dir* dir, const char16_t* dirPath, const char16_t* name,
+                               const RestoreContext& context) {
+  Common::Error error = Restore(*dir, dirPath, name, context);
+  if (!error.Failed() || error.Code() == Errors::RestoreFailed)
+    return error;
+  return MakeError(Errors::RestoreFailed, Source.Tag("PosixRestoreFile", 151)).SetCause(error);
+}

@@ -1,0 +1,406 @@
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <array>
+
+#include "core/common/text_encoding.h"
+#include "core/file/unix/posix_dir.h"
+#include "core/include/file/error_codes.h"
+#include "tests/support/chunk_tape.h"
+#include "tests/support/process.h"
+#include "tests/support/temporary_directory.h"
+#include "tests/support/trace_log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace FileSystem::Errors;
+using namespace std::string_literals;
+using Testing::Chunk;
+using Testing::Chunks;
+using Testing::Codes;
+using Testing::CodesOf;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using Testing::TapeFailure;
+using Answer = BackupCallback::Answer;
+
+constexpr uint32_t Unknown = 0xFFFFFFFF;
+constexpr int64_t SomeTime = 1'600'000'000'123;
+
+// The format is spelled out here, apart from the records that the code uses.
+template <typename... Values>
+std::string Pack(Values... values) {
+  return (std::string(reinterpret_cast<const char*>(&values), sizeof values) + ...);
+}
+
+Chunk MakeChunk(int kind, std::string bytes) { return {static_cast<ChunkKind>(kind), std::move(bytes)}; }
+
+Chunk Header(uint32_t type, uint32_t mode, const std::string& rest = {}) {
+  return MakeChunk(6, Pack(static_cast<uint32_t>(20 + rest.size()), type, geteuid(), getegid(), mode) + rest);
+}
+
+std::string Attribute(const std::string& name, const std::string& value) {
+  return Pack(static_cast<uint16_t>(name.size() + 1), uint64_t{value.size()}) + name + '\0' + value;
+}
+
+std::string WindowsHeader(uint32_t id, int64_t size, uint32_t nameSize = 0) { return Pack(id, 0, size, nameSize); }
+
+std::string SparseBlock(int64_t offset, const std::string& data) {
+  return WindowsHeader(9, static_cast<int64_t>(8 + data.size())) + Pack(offset) + data;
+}
+
+// Two full blocks and a part of one, no two alike.
+std::string LongContent() {
+  std::string content;
+  for (int i = 0; content.size() < 40'000; ++i)
+    content += std::to_string(i);
+  return content.substr(0, 40'000);
+}
+
+struct stat StatusOf(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+int64_t ModifiedAt(const fs::path& path) {
+  const timespec time = StatusOf(path).st_mtim;
+  return time.tv_sec * 1000 + time.tv_nsec / 1'000'000;
+}
+
+void SetSomeTime(const fs::path& path) {
+  const timespec time{SomeTime / 1000, SomeTime % 1000 * 1'000'000};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), std::array{time, time}.data(), AT_SYMLINK_NOFOLLOW), 0);
+}
+
+bool SetAttribute(const fs::path& path, const char* name, const std::string& value) {
+  return setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
+}
+
+std::string AttributeOf(const fs::path& path, const char* name) {
+  char value[256];
+  const ssize_t size = getxattr(path.c_str(), name, value, sizeof value);
+  return size < 0 ? "(none)" : std::string(value, size);
+}
+
+class BackupAndRestore : public testing::Test {
+protected:
+  ~BackupAndRestore() override { EXPECT_EQ(Testing::CountOpenDescriptors(), descriptors_); }
+
+  // Without the inode flags, which depend on the file system.
+  Chunks BackUp(const char16_t* name, uint32_t flags = 0) {
+    Testing::ChunkRecorder recorder;
+    EXPECT_EQ(CodesOf(Testing::Backup(source_, name, {&recorder, &callback_, flags})), Codes{});
+    std::erase_if(recorder.chunks, [](const Chunk& chunk) { return chunk.kind == ChunkKind::InodeFlags; });
+    return recorder.chunks;
+  }
+
+  std::vector<int> KindsOf(const char16_t* name, uint32_t flags) {
+    std::vector<int> kinds;
+    for (const Chunk& chunk : BackUp(name, flags))
+      kinds.push_back(static_cast<int>(chunk.kind));
+    return kinds;
+  }
+
+  // The reason for a failure, or 0.
+  uint32_t Restore(rio_dir& dir, const char16_t* name, Testing::ChunkPlayer& player, uint32_t flags = 0) {
+    const Common::Error error = Testing::Restore(dir, name, {&player, &callback_, flags});
+    EXPECT_THAT(error.Code(), testing::AnyOf(0u, RestoreFailed));
+    return error.Cause().Code();
+  }
+
+  uint32_t Restore(Chunks chunks, const char16_t* name = u"item", uint32_t flags = 0) {
+    Testing::ChunkPlayer player(std::move(chunks));
+    return Restore(target_, name, player, flags);
+  }
+
+  void ExpectToSurvive(const std::string& name) {
+    SCOPED_TRACE(name);
+    const std::u16string wideName = Common::FromUtf8(name);
+    ASSERT_EQ(Restore(BackUp(wideName.c_str()), wideName.c_str()), 0u);
+    const struct stat before = StatusOf(from_ / name);
+    const struct stat after = StatusOf(to_ / name);
+    EXPECT_EQ(std::tie(after.st_mode, after.st_uid, after.st_gid, after.st_rdev),
+              std::tie(before.st_mode, before.st_uid, before.st_gid, before.st_rdev));
+    if (!S_ISDIR(before.st_mode) && !S_ISLNK(before.st_mode)) {
+      EXPECT_EQ(ModifiedAt(to_ / name), ModifiedAt(from_ / name));
+    }
+  }
+
+  const size_t descriptors_ = Testing::CountOpenDescriptors();
+  const Testing::TemporaryDirectory from_;
+  const Testing::TemporaryDirectory to_;
+  posix_dir source_{from_.Path()};
+  posix_dir target_{to_.Path()};
+  Testing::ScriptedCallback callback_;
+};
+
+TEST_F(BackupAndRestore, EveryKindOfItemSurvives) {
+  Testing::WriteFile(from_ / "file", LongContent());
+  Testing::WriteFile(from_ / "empty", "");
+  fs::create_directory(from_ / "dir");
+  fs::create_symlink("../nowhere", from_ / "link");
+  ASSERT_EQ(mkfifo((from_ / "fifo").c_str(), 0), 0);
+  ASSERT_EQ(mknod((from_ / "socket").c_str(), S_IFSOCK, 0), 0);
+  for (const std::string name : {"file", "empty", "dir", "link", "fifo", "socket"}) {
+    ASSERT_TRUE(geteuid() != 0 || lchown((from_ / name).c_str(), 1234, 5678) == 0);
+    ASSERT_TRUE(name == "link" || chmod((from_ / name).c_str(), 04762) == 0);
+    SetSomeTime(from_ / name);
+    ExpectToSurvive(name);
+  }
+  EXPECT_EQ(Testing::ReadFile(to_ / "file"), LongContent());
+  EXPECT_EQ(fs::read_symlink(to_ / "link"), "../nowhere");
+  // The backup's running total, then the restore's pieces.
+  EXPECT_THAT(callback_.progress, ElementsAre(16384, 32768, 40000, 16384, 16384, 7232));
+}
+
+TEST_F(BackupAndRestore, DevicesSurvive) {
+  if (mknod((from_ / "char").c_str(), S_IFCHR | 0620, makedev(240, 300)) != 0)
+    GTEST_SKIP() << "Needs root";
+  ASSERT_EQ(mknod((from_ / "block").c_str(), S_IFBLK | 0600, makedev(241, 7)), 0);
+  ExpectToSurvive("char");
+  ExpectToSurvive("block");
+  EXPECT_THAT(BackUp(u"block"), testing::Contains(Header(2, S_IFBLK | 0600, Pack(241, 7))));
+}
+
+TEST_F(BackupAndRestore, ExtendedAttributesOfAFileSurvive) {
+  Testing::WriteFile(from_ / "file", "x");
+  if (!SetAttribute(from_ / "file", "user.binary", "a\0b"s))
+    GTEST_SKIP() << "Needs a temporary directory with extended attributes";
+  ASSERT_TRUE(SetAttribute(from_ / "file", "user.empty", ""));
+  // Only root can set this one, and setting the owner clears it.
+  SetAttribute(from_ / "file", "security.capability", Pack(VFS_CAP_REVISION_2, 1 << CAP_NET_RAW, 0, 0, 0));
+
+  ExpectToSurvive("file");
+  for (const char* name : {"user.binary", "user.empty", "security.capability"})
+    EXPECT_EQ(AttributeOf(to_ / "file", name), AttributeOf(from_ / "file", name)) << name;
+  EXPECT_THAT(BackUp(u"file").back().bytes, testing::HasSubstr(Attribute("user.binary", "a\0b"s)));
+
+  fs::create_symlink("file", from_ / "link");
+  EXPECT_THAT(BackUp(u"link").back().bytes, testing::Not(testing::HasSubstr("user.binary")));
+}
+
+TEST_F(BackupAndRestore, ChunksHaveTheStoredForm) {
+  Testing::WriteFile(from_ / "file", "content");
+  fs::permissions(from_ / "file", fs::perms{0640});
+  fs::create_symlink("ab", from_ / "link");
+  SetSomeTime(from_ / "file");
+  const auto anyAttributes = testing::Field(&Chunk::kind, ChunkKind::ExtendedAttributes);
+
+  EXPECT_THAT(BackUp(u"file"),
+              ElementsAre(MakeChunk(1, Pack(0)), MakeChunk(4, "content"), MakeChunk(5, Pack(SomeTime, int64_t{0})),
+                          Header(0, S_IFREG | 0640), anyAttributes));
+  EXPECT_THAT(BackUp(u"link"), testing::Contains(Header(5, S_IFLNK | 0777, Pack(uint16_t{2}, u'a', u'b', u'\0'))));
+  EXPECT_THAT(BackUp(nullptr),
+              ElementsAre(MakeChunk(1, Pack(0x10)), Header(0x80, StatusOf(from_.Path()).st_mode), anyAttributes));
+}
+
+TEST_F(BackupAndRestore, FlagsLeaveThingsOut) {
+  Testing::WriteFile(from_ / "file", "");
+  SetSomeTime(from_ / "file");
+  EXPECT_THAT(KindsOf(u"file", 0x04), ElementsAre(1, 5, 6, 7));
+  EXPECT_THAT(KindsOf(u"file", 0x08), ElementsAre(4, 7));
+  EXPECT_THAT(KindsOf(nullptr, 0x08), ElementsAre(7));
+
+  EXPECT_EQ(Restore(BackUp(u"file"), u"item", 0x02), 0u);
+  EXPECT_GT(ModifiedAt(to_ / "item"), SomeTime);
+}
+
+TEST_F(BackupAndRestore, ADirectoryHasTheSameBackupFromInsideAndOutside) {
+  fs::create_directory(from_ / "dir");
+  posix_dir inner(from_ / "dir");
+  Testing::ChunkRecorder inside;
+  Testing::ChunkRecorder outside;
+  EXPECT_FALSE(Testing::Backup(inner, nullptr, {&inside}).Failed());
+  EXPECT_FALSE(Testing::Backup(source_, u"dir", {&outside}).Failed());
+  EXPECT_EQ(inside.chunks, outside.chunks);
+}
+
+TEST_F(BackupAndRestore, NoFailureOfTheWriterIsLost) {
+  Testing::WriteFile(from_ / "file", LongContent());
+  SetAttribute(from_ / "file", "user.name", "value");
+  Testing::ChunkRecorder whole;
+  ASSERT_FALSE(Testing::Backup(source_, u"file", {&whole}).Failed());
+
+  for (size_t step = 0; step < whole.steps; ++step) {
+    Testing::ChunkRecorder recorder;
+    recorder.failingStep = step;
+    const Common::Error error = Testing::Backup(source_, u"file", {&recorder});
+    EXPECT_TRUE(error.Contains(TapeFailure) || error.Contains(OutOfMemory)) << step;
+  }
+  EXPECT_EQ(CodesOf(Testing::Backup(source_, u"file", {})), (Codes{BackupFailed, WriteFailed}));
+}
+
+TEST_F(BackupAndRestore, ACancelledBackupNamesItsItem) {
+  Testing::WriteFile(from_ / "file", LongContent());
+  Testing::ChunkRecorder recorder;
+  callback_.cancellingCheck = 3;
+  const Common::Error error = Testing::Backup(source_, u"file", {&recorder, &callback_});
+  ASSERT_EQ(CodesOf(error), (Codes{BackupFailed, Cancelled}));
+  EXPECT_EQ(Common::ToUtf8(error.WideStringParam("path")), from_ / "");
+  EXPECT_EQ(Common::ToUtf8(error.WideStringParam("name")), "file");
+  EXPECT_EQ(recorder.chunks.back().bytes.size(), 16384u);
+}
+
+TEST_F(BackupAndRestore, ACancelledRestoreLeavesNothing) {
+  for (const Chunk& data : {MakeChunk(4, LongContent()), MakeChunk(2, SparseBlock(5, LongContent()))}) {
+    callback_.cancellingCheck = SIZE_MAX;
+    callback_.checks = 0;
+    ASSERT_EQ(Restore({data, Header(0, 0600)}), 0u);
+    fs::remove(to_ / "item");
+    ASSERT_GE(callback_.checks, 9u);
+
+    for (size_t check = callback_.checks; check-- > 0;) {
+      callback_.cancellingCheck = check;
+      callback_.checks = 0;
+      EXPECT_EQ(Restore({data, Header(0, 0600)}), Cancelled) << check;
+      EXPECT_THAT(Testing::ListDirectory(to_.Path()), IsEmpty()) << check;
+    }
+  }
+}
+
+TEST_F(BackupAndRestore, AFailingReaderFailsTheRestoreAndLeavesNothing) {
+  const Chunks chunks{
+      MakeChunk(1, Pack(0)), MakeChunk(4, "data"), MakeChunk(2, ""),      MakeChunk(5, std::string(16, 0)),
+      Header(0, 0600),       MakeChunk(7, ""),     MakeChunk(10, Pack(1))};
+  for (const auto fault : {&Testing::ChunkPlayer::missingChunk, &Testing::ChunkPlayer::unreadableChunk}) {
+    for (size_t index = 0; index < chunks.size(); ++index) {
+      Testing::ChunkPlayer player(chunks);
+      player.*fault = index;
+      EXPECT_EQ(Restore(target_, u"item", player), TapeFailure) << index;
+      EXPECT_THAT(Testing::ListDirectory(to_.Path()), IsEmpty()) << index;
+    }
+  }
+  EXPECT_EQ(Restore(chunks), 0u);
+}
+
+TEST_F(BackupAndRestore, DamagedChunksAreRefusedAndLeaveNothing) {
+  const Chunk data = MakeChunk(4, "data");
+  const struct {
+    const char* what;
+    Chunks chunks;
+    uint32_t code;
+  } cases[] = {
+      {"short attributes", {MakeChunk(1, "abc")}, EndOfData},
+      {"short times", {data, MakeChunk(5, Pack(SomeTime))}, EndOfData},
+      {"foreign item", {MakeChunk(3, "")}, NotSupported},
+      {"second type", {data, Header(3, 0600)}, Corrupted},
+      {"second type after a link", {Header(5, 0777, Pack(uint16_t{1}, u'a', u'\0')), Header(0, 0600)}, Corrupted},
+      {"header smaller than itself", {MakeChunk(6, Pack(19, 0, 0, 0, 0))}, Corrupted},
+      {"huge header", {MakeChunk(6, Pack(Unknown, 0, 0, 0, 0))}, Corrupted},
+      {"header beyond its chunk", {MakeChunk(6, Pack(21, 0, 0, 0, 0))}, EndOfData},
+      {"half a device number", {Header(1, 0600, Pack(1))}, Corrupted},
+      {"no link target", {Header(5, 0777)}, Corrupted},
+      {"target beyond the header", {Header(5, 0777, Pack(uint16_t{2}, u'a', u'\0'))}, Corrupted},
+      {"unterminated target", {Header(5, 0777, Pack(uint16_t{1}, u'a', u'b'))}, Corrupted},
+      {"target that ends early", {Header(5, 0777, Pack(uint16_t{2}, u'a', u'\0', u'\0'))}, Corrupted},
+      {"short attribute head", {data, MakeChunk(7, "abc")}, EndOfData},
+      {"nameless attribute", {data, MakeChunk(7, Attribute("", "x"))}, Corrupted},
+      {"huge attribute", {data, MakeChunk(7, Pack(uint16_t{2}, UINT64_MAX))}, Corrupted},
+      {"attribute beyond its chunk", {data, MakeChunk(7, Attribute("user.a", "xy").substr(0, 18))}, EndOfData},
+      {"unsupported attribute", {data, MakeChunk(7, Attribute("nonsense.a", "x"))}, NotSupported},
+      {"short stream header", {MakeChunk(2, std::string(19, 0))}, EndOfData},
+      {"negative stream size", {MakeChunk(2, WindowsHeader(3, -1, 1))}, Corrupted},
+      {"stream beyond its chunk", {MakeChunk(2, WindowsHeader(1, INT64_MAX))}, EndOfData},
+      {"dropped stream beyond its chunk", {MakeChunk(2, WindowsHeader(4, INT64_MAX, Unknown))}, EndOfData},
+      {"sparse block without offset", {MakeChunk(2, WindowsHeader(9, 7) + "1234567")}, Corrupted},
+      {"ranges going back", {MakeChunk(2, SparseBlock(8, "ab") + SparseBlock(9, "c"))}, Corrupted},
+      {"range that overflows", {MakeChunk(2, SparseBlock(INT64_MAX, "a"))}, Corrupted},
+  };
+  for (const auto& damaged : cases) {
+    EXPECT_EQ(Restore(damaged.chunks), damaged.code) << damaged.what;
+    EXPECT_THAT(Testing::ListDirectory(to_.Path()), IsEmpty()) << damaged.what;
+  }
+}
+
+TEST_F(BackupAndRestore, WindowsStreamsGiveTheirDataWithHoles) {
+  const std::string streams = WindowsHeader(3, 2) + "sd" + WindowsHeader(1, 2) + "ab" + WindowsHeader(1, 1, 2) + "nnx" +
+                              SparseBlock(3, "") + SparseBlock(4, "cd") + SparseBlock(9, "");
+  EXPECT_EQ(Restore({MakeChunk(2, streams)}), 0u);
+  EXPECT_EQ(Testing::ReadFile(to_ / "item"), "ab\0\0cd\0\0\0"s);
+}
+
+TEST_F(BackupAndRestore, WhatIsNotKnownIsPassedOver) {
+  EXPECT_EQ(Restore({MakeChunk(9, "?"), MakeChunk(200, "?")}, u"empty"), 0u);
+  EXPECT_EQ(Testing::ReadFile(to_ / "empty"), "");
+
+  EXPECT_EQ(Restore({Header(77, Unknown), MakeChunk(3, ""), MakeChunk(5, Pack(int64_t{0}, SomeTime))}), 0u);
+  EXPECT_THAT(Testing::TakeAssertions(), ElementsAre(testing::HasSubstr("What type is it?")));
+  EXPECT_EQ(StatusOf(to_ / "item").st_mode, StatusOf(to_ / "empty").st_mode);
+  EXPECT_EQ(ModifiedAt(to_ / "item"), SomeTime);
+}
+
+TEST_F(BackupAndRestore, ADirectoryOutlivesAFailureAndIsUsedAgain) {
+  const Chunk attributes = MakeChunk(1, Pack(0x10));
+  EXPECT_EQ(Restore({attributes, Header(0, 0600)}), Corrupted);
+  EXPECT_TRUE(fs::is_directory(to_ / "item"));
+  EXPECT_EQ(Restore({attributes, MakeChunk(4, "ignored"), Header(0x80, 0751)}), 0u);
+  EXPECT_EQ(StatusOf(to_ / "item").st_mode, S_IFDIR | 0751u);
+}
+
+TEST_F(BackupAndRestore, NeitherNamesNorLinksLeadOutOfTheDirectory) {
+  const Chunks file{MakeChunk(4, "new"), Header(0, 0666)};
+  const Chunks directory{Header(0x80, 0777)};
+  Testing::WriteFile(from_ / "victim", "old");
+  fs::create_symlink(from_ / "victim", to_ / "file-link");
+  fs::create_symlink(from_.Path(), to_ / "dir-link");
+
+  EXPECT_EQ(Restore(file, u"file-link"), AlreadyExists);
+  EXPECT_EQ(Restore(directory, u"dir-link"), AlreadyExists);
+  EXPECT_EQ(Restore(file, u"dir-link/victim"), OpenFailed);
+  EXPECT_EQ(Restore(file, (from_ / "victim").u16string().c_str()), OpenFailed);
+  EXPECT_EQ(Restore(file, (".." / from_.Path().filename() / "victim").u16string().c_str()), OpenFailed);
+  EXPECT_EQ(Testing::ReadFile(from_ / "victim"), "old");
+  EXPECT_THAT(Testing::ListDirectory(to_.Path()), ElementsAre("dir-link", "file-link"));
+
+  EXPECT_EQ(Restore(directory, u"sub"), 0u);
+  Testing::WriteFile(to_ / "sub/file", "something longer");
+  EXPECT_EQ(Restore(directory, u"sub/file"), AlreadyExists);
+  EXPECT_EQ(Restore(file, u"sub/file"), 0u);
+  EXPECT_EQ(Testing::ReadFile(to_ / "sub/file"), "new");
+}
+
+class RefusingDir final : public posix_dir {
+public:
+  using posix_dir::posix_dir;
+
+  void SetDOSAttributes(const char16_t*, uint32_t) override { ReplaceError(Testing::SomeError(attributesCode)); }
+  void SetUnixOwner(const char16_t*, uint32_t, uint32_t) override { ReplaceError(Testing::SomeError(AccessDenied)); }
+
+  uint32_t attributesCode = NotSupported;
+};
+
+TEST_F(BackupAndRestore, TheCallbackDecidesAboutAnOwnerThatCannotBeSet) {
+  RefusingDir dir(to_.Path());
+  const auto restore = [&](BackupCallback* callback) {
+    fs::remove(to_ / "item");
+    Testing::ChunkPlayer player({MakeChunk(1, Pack(0)), MakeChunk(4, "data"), Header(0, 04755)});
+    const Common::Error error = Testing::Restore(dir, u"item", {&player, callback});
+    EXPECT_NE(fs::exists(to_ / "item"), error.Failed());
+    return error.Cause().Code();
+  };
+
+  EXPECT_EQ(restore(&callback_), AccessDenied);
+  EXPECT_EQ(CodesOf(callback_.question), (Codes{SecurityNotRestored, AccessDenied}));
+  EXPECT_EQ(callback_.questionPath, (to_ / "item").u16string());
+
+  callback_.answer = Answer::Retry;
+  EXPECT_EQ(restore(&callback_), AccessDenied);
+  EXPECT_EQ(Testing::TakeAssertions().size(), 1u);
+
+  callback_.answer = Answer::Ignore;
+  EXPECT_EQ(restore(&callback_), 0u);
+  EXPECT_EQ(restore(nullptr), 0u);
+  EXPECT_EQ(StatusOf(to_ / "item").st_mode & S_ISUID, 0u);
+
+  dir.attributesCode = WriteFailed;
+  EXPECT_EQ(restore(nullptr), WriteFailed);
+}
+
+} // namespace
