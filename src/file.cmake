@@ -17,6 +17,7 @@ add_subsystem(file
     core/file/unix/file_system_type.cpp
     core/file/unix/icu_lifetime.cpp
     core/file/unix/name_conversion.cpp
+    core/file/unix/notification.cpp
     core/file/unix/posix_backup.cpp
     core/file/unix/posix_dir.cpp
     core/file/unix/posix_dir_changes.cpp

@@ -9,6 +9,8 @@
 #include "core/include/file/dir.h"
 #include "core/include/file/requests.h"
 
+struct NotificationRecord;
+
 struct DirStreamCloser {
   void operator()(DIR* stream) const noexcept { closedir(stream); }
 };
@@ -27,6 +29,7 @@ public:
 
   // An absolute native path, without a trailing slash unless it is the root.
   explicit posix_dir(std::string nativePath) noexcept : nativePath_(std::move(nativePath)) {}
+  ~posix_dir() override;
 
   const std::string& GetNativePath() const noexcept { return nativePath_; }
 
@@ -62,6 +65,10 @@ public:
   bool IsCaseSensitive() const override { return true; }
 
   void IOCTL(void* request) override;
+
+  // Another listener replaces the present one, and resumes.
+  void EnableNotification(ChangeListener* listener) override;
+  void ResumeNotification() override;
 
   // None of these follows a symbolic link in the last name.
   void Remove(const char16_t* name) override;
@@ -103,7 +110,8 @@ private:
   void GetSystemPath(GetSystemPathRequest& request);
 
   const std::string nativePath_;
-  mutable std::u16string dirPath_; // Empty until it is asked for.
+  mutable std::u16string dirPath_;             // Empty until it is asked for.
+  NotificationRecord* notification_ = nullptr; // Owned, and guarded by the polling thread's lock.
 };
 
 // A directory's native path in the form that a name can be appended to.
