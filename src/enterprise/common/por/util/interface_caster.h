@@ -1,7 +1,5 @@
 #pragma once
 
-#include <type_traits>
-
 #include "enterprise/common/por/visit.h"
 
 namespace Por {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <utility>
+
+#include "enterprise/common/por/construction.h"
+#include "enterprise/common/por/memory/null_check.h"
+
+namespace Por {
+
+class TraitHolder final : public View::Trait {
+public:
+  TraitHolder(const Name& name, Construction::UnitPtr&& unit) : name_(name), unit_(std::move(unit)) {
+    constexpr Common::SourceFile Source{"enterprise/common/por/trait_holder"};
+    CheckNotNull(unit_, Source.Tag("TraitHolder", 37));
+  }
+
+  const Name& name() const override { return name_; }
+  const View::Unit& unit() const override { return *unit_; }
+
+private:
+  const Name name_;
+  const Construction::UnitPtr unit_;
+};
+
+} // namespace Por

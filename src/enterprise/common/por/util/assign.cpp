@@ -1,0 +1,84 @@
+#include "enterprise/common/por/util/assign.h"
+
+#include "enterprise/common/por/for_each.h"
+#include "enterprise/common/por/memory/in_memory_unit_factory.h"
+#include "enterprise/common/por/module_error.h"
+#include "enterprise/common/por/util/binary_value_operation.h"
+#include "enterprise/common/por/util/copy.h"
+#include "enterprise/common/por/util/equal.h"
+#include "enterprise/common/por/util/utils.h"
+
+namespace Por::Util {
+namespace {
+
+constexpr Common::SourceFile Source{"enterprise/common/por/assign"};
+
+[[noreturn]] void ThrowKindMismatch() {
+  throw ModuleError(Errors::AssignKindMismatch, AssignKindMismatchKey, Source.Tag("Apply", 178));
+}
+
+// The walk that both passes share. The strategy says what becomes of each pair that it reaches.
+template <typename Strategy>
+void WalkPair(Modification::Unit& targetUnit, const View::Unit& sourceUnit, const Strategy& strategy) {
+  const auto apply = [&]<typename Target, typename Value>(Target& target, const Value& source) {
+    if constexpr (KindOfValue<Target> != KindOfValue<Value>) {
+      ThrowKindMismatch();
+    } else if constexpr (KindOfValue<Value> == Kind::Composite) {
+      ForEachProperty(source, [&](const View::Property& from) {
+        const auto assign = [&](Modification::Property& to) { strategy.AssignProperty(to, from); };
+        if (!WithProperty(target, from.name(), assign))
+          throw ModuleError(Errors::MissingTargetProperty, MissingTargetPropertyKey, Source.Tag("Process", 94));
+      });
+    } else if constexpr (KindOfValue<Value> != Kind::Nil) {
+      strategy.Apply(target, source);
+    }
+  };
+  BinaryValueOperation::Apply<Modification::Layer>(targetUnit, sourceUnit, apply);
+}
+
+struct CheckAssignStrategy {
+  template <typename Target, typename Value>
+  void Apply(Target&, const Value&) const {}
+
+  void AssignProperty(Modification::Property& target, const View::Property& source) const {
+    EnsureUnitsCanBeAssigned(target.unit(), source.unit());
+  }
+};
+
+struct PerformAssignStrategy {
+  template <typename Target, typename Value>
+  void Apply(Target& target, const Value& source) const {
+    target.Set(source.Get());
+  }
+
+  void Apply(Modification::ArrayValue& target, const View::ArrayValue& source) const {
+    target.Clear();
+    ForEachElement(source, [&](const View::Unit& element) { target.AppendCopy(CopyUnit(element, factory)); });
+  }
+
+  void AssignProperty(Modification::Property& target, const View::Property& source) const {
+    WalkPair(target.unit(), source.unit(), *this);
+  }
+
+  Construction::UnitFactory& factory;
+};
+
+} // namespace
+
+void EnsureUnitsCanBeAssigned(Modification::Unit& target, const View::Unit& source) {
+  if (!AreTraitsIncluded(source, target))
+    throw ModuleError(Errors::MissingTargetTrait, MissingTargetTraitKey, Source.Tag("EnsureUnitsCanBeAssigned", 152));
+  WalkPair(target, source, CheckAssignStrategy{});
+}
+
+void AssignUnit(Modification::Unit& target, const View::Unit& source, Construction::UnitFactory& factory) {
+  EnsureUnitsCanBeAssigned(target, source);
+
+  // Clearing an array of the target may destroy the source or a part of it, and the interfaces cannot tell
+  // whether it will. So a tree is read from a snapshot.
+  Construction::InMemoryUnitFactory snapshotFactory;
+  const auto snapshot = IsArray(source) || IsComposite(source) ? CopyUnit(source, snapshotFactory) : nullptr;
+  WalkPair(target, snapshot ? *snapshot : source, PerformAssignStrategy{factory});
+}
+
+} // namespace Por::Util
