@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <utility>
+
+#include "core/common/error_parameters.h"
+#include "enterprise/common/por/unit_factory.h"
+#include "enterprise/common/por/util/array_helpers.h"
+#include "enterprise/common/por/util/utils.h"
+
+namespace Testing {
+
+// Unit trees of every kind, with traits. One seed gives the same trees from any factory. Values and names come from
+// small sets, so that equal and nearly equal units are common. There is no NaN and no empty name.
+class RandomUnits {
+public:
+  explicit RandomUnits(uint32_t seed, Por::Construction::UnitFactory& factory = Por::GetDefaultUnitFactory())
+      : random_(seed), factory_(factory) {}
+
+  // At most `depth` levels of elements, properties and traits lie below the root.
+  Por::Construction::UnitPtr Next(int depth = 3) {
+    const bool container = depth > 0 && Below(2) == 0;
+    const uint32_t kind = container ? Por::Kind::Array + Below(2) : Below(Por::KindCount);
+    auto unit = Create(kind, std::make_integer_sequence<uint32_t, Por::KindCount>{});
+    if (depth == 0)
+      return unit;
+
+    for (uint32_t count = kind >= Por::Kind::Array ? Below(5) : 0; count > 0; --count) {
+      auto child = Next(depth - 1);
+      if (kind == Por::Kind::Array)
+        Por::AppendArrayElement(*unit, std::move(child));
+      else
+        Por::Util::AddProperty(*unit, NextName(), std::move(child), factory_);
+    }
+    while (Below(3) == 0) {
+      auto value = Next(depth - 1);
+      Por::Util::AddTrait(*unit, NextName(), std::move(value), factory_);
+    }
+    return unit;
+  }
+
+private:
+  uint32_t Below(size_t bound) { return static_cast<uint32_t>(random_() % bound); }
+
+  template <typename T>
+  T OneOf(std::initializer_list<T> values) {
+    return values.begin()[Below(values.size())];
+  }
+
+  Por::Name NextName() {
+    return OneOf<Por::Name>({"a", "B", "c", Por::Name(std::string("a name that owns its text"))});
+  }
+
+  template <uint32_t... Kinds>
+  Por::Construction::UnitPtr Create(uint32_t kind, std::integer_sequence<uint32_t, Kinds...>) {
+    Por::Construction::UnitPtr unit;
+    ((kind == Kinds ? void(unit = Create(Por::TypeOfKind<Kinds>{})) : void()), ...);
+    return unit;
+  }
+
+  Por::Construction::UnitPtr Create(Por::NilTag) { return factory_.CreateNil(); }
+  Por::Construction::UnitPtr Create(Por::ArrayTag) { return factory_.CreateArray(); }
+  Por::Construction::UnitPtr Create(Por::CompositeTag) { return factory_.CreateComposite(); }
+
+  template <Por::StoredType T>
+  Por::Construction::UnitPtr Create(T value) {
+    Fill(value);
+    return factory_.Create(value);
+  }
+
+  template <Por::ScalarType T>
+  void Fill(T& value) {
+    value = OneOf<T>({T{0}, T{1}, std::numeric_limits<T>::lowest(), std::numeric_limits<T>::max()});
+  }
+  void Fill(Por::Blob& value) { value = OneOf<Por::Blob>({{}, {0}, {0, 0xFF}, {0x80}}); }
+  void Fill(std::u16string& value) { value = OneOf<std::u16string>({u"", u"a", u"ab", u"\U0001F600 and more"}); }
+  void Fill(Common::Guid& value) {
+    value.Data1 = Below(2) << 31;
+    value.Data4[7] = static_cast<uint8_t>(Below(2));
+  }
+  void Fill(Common::Error& value) {
+    for (uint32_t count = Below(3); count > 0; --count) {
+      const uint32_t code = 1 + Below(2);
+      value = Common::TraceLevelKind.Make(code, u"Random failure", LineTag{}, Below(2)).SetCause(value);
+    }
+  }
+
+  std::mt19937 random_;
+  Por::Construction::UnitFactory& factory_;
+};
+
+} // namespace Testing
