@@ -119,6 +119,10 @@ inline constexpr MessageText EnglishTexts[] = {
     {ZipDecompressorNotStartedKey, u"The decompressor could not be started."},
 
     // Log collection
+    {BadLogRequestKey, u"The log request cannot be understood."},
+    {NoActivityKey, u"The request names no activity."},
+    {NoSeverityKey, u"The filter's list of severities is empty."},
+    {UnknownSeverityKey, u"A severity must be 1, 2 or 4."},
 };
 
 } // namespace Host
