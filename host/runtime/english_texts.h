@@ -54,7 +54,7 @@ inline constexpr MessageText EnglishTexts[] = {
     {ReferenceExpectedKey, u"The unit at '{0}' is not a pointer of the expected kind."},
     {MarkerTraitMissingKey, u"The trait '{0}' is missing from the unit at '{1}'."},
     {OptionalExpectedKey, u"The unit at '{0}' is not an optional value of the expected kind."},
-    {NoUnitToReadKey, u"There is no unit to read."},
+    {UnitTooDeepKey, u"The unit '{0}' is nested too deeply to be copied."},
 
     // Command framework
     {ComponentNotFoundByNameKey, u"The host has no component '{0}'."},

@@ -16,9 +16,9 @@ class UnitFactory;
 // The units that the log commands exchange with the host.
 namespace Tools::Log {
 
-// Whatever the argument lacks, or holds as another kind, is not read into `selection`.
+// Whatever the argument lacks, or holds as another kind, is not read into `selection`. The factory may be null.
 void ReadSelectArgument(const Por::View::Unit& argument, LogViewManagement::RowSelection& selection,
-                        Por::Construction::UnitFactory& factory);
+                        Por::Construction::UnitFactory* viewFactory);
 
 // The text as UTF-8, up to its first NUL. Throws when the argument is not a string unit.
 std::string ReadConfigureArgument(const Por::View::Unit& argument);
