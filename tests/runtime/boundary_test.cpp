@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <thread>
 
 #include "core/common/localized_text.h"
 #include "enterprise/common/async/error_codes.h"
@@ -13,6 +14,20 @@
 namespace {
 
 using Testing::Codes;
+
+// The table of another language, as far as addresses go.
+class CopiedTable {
+public:
+  CopiedTable() { std::memcpy(words_.data(), Host::EnglishTextTable(), Host::EnglishTextTable()->size); }
+  ~CopiedTable() { Host::ReportLanguage(Host::EnglishTextTable()); }
+
+  const Common::LocalizedTextTable* Get() const {
+    return reinterpret_cast<const Common::LocalizedTextTable*>(words_.data());
+  }
+
+private:
+  std::vector<uint32_t> words_ = std::vector<uint32_t>(Host::EnglishTextTable()->size / sizeof(uint32_t));
+};
 
 TEST(ModuleBoundary, ErrorsAreCaughtByTypeInBothDirections) {
   const Host::SharedObject probe(PROBE_PATH);
@@ -43,11 +58,21 @@ TEST(MessageTexts, FollowTheHostsLanguageEvents) {
   Host::ReportLanguage(english);
   EXPECT_EQ(std::u16string(text()), u"The job was cancelled.");
 
-  std::vector<uint32_t> other(english->size / sizeof(uint32_t));
-  std::memcpy(other.data(), english, english->size);
-  Host::ReportLanguage(reinterpret_cast<const Common::LocalizedTextTable*>(other.data()));
-  EXPECT_LT(reinterpret_cast<uintptr_t>(text()) - reinterpret_cast<uintptr_t>(other.data()), english->size);
-  Host::ReportLanguage(english);
+  const CopiedTable other;
+  Host::ReportLanguage(other.Get());
+  EXPECT_LT(reinterpret_cast<uintptr_t>(text()) - reinterpret_cast<uintptr_t>(other.Get()), english->size);
+}
+
+TEST(MessageTexts, AnErrorBuiltWhileTheLanguageChangesHasRoomForWhatItCopies) {
+  const CopiedTable other;
+  const std::jthread switcher([&](const std::stop_token& stop) {
+    while (!stop.stop_requested()) {
+      Host::ReportLanguage(other.Get());
+      Host::ReportLanguage(Host::EnglishTextTable());
+    }
+  });
+  for (int i = 0; i < 100'000; ++i)
+    ASSERT_EQ(Common::Error(1, JobCancelledKey, LineTag{}).Message(), u"The job was cancelled.");
 }
 
 TEST(MessageTexts, AMissingOrForeignTableAborts) {

@@ -10,11 +10,15 @@ namespace Common {
 namespace Detail {
 namespace {
 
-// Lays the fields of a record out. Without a block it only measures.
+bool Holds(const LocalizedTextTable* table, const void* text) noexcept {
+  return table && reinterpret_cast<uintptr_t>(text) - reinterpret_cast<uintptr_t>(table) < table->size;
+}
+
+// Lays the fields of a record out, keeping the texts of `table` by address. Without a block it only measures.
 class RecordLayout {
 public:
-  RecordLayout(std::byte* block, std::initializer_list<ErrorField> fields) noexcept
-      : block_(block), size_(ErrorRecord::FieldOffset(fields.size())) {
+  RecordLayout(std::byte* block, const LocalizedTextTable* table, std::initializer_list<ErrorField> fields) noexcept
+      : block_(block), table_(table), size_(ErrorRecord::FieldOffset(fields.size())) {
     size_t index = 0;
     for (const ErrorField& field : fields) {
       const uint64_t stored = Place(field);
@@ -36,7 +40,7 @@ private:
 
   template <typename Char>
   uint64_t PlaceText(const Char* text) noexcept {
-    if (!text || IsInLocalizedTextTable(text))
+    if (!text || Holds(table_, text))
       return reinterpret_cast<uintptr_t>(text);
     const size_t offset = size_ + size_ % alignof(Char);
     const size_t bytes = (std::char_traits<Char>::length(text) + 1) * sizeof(Char);
@@ -47,6 +51,7 @@ private:
   }
 
   std::byte* block_;
+  const LocalizedTextTable* table_;
   size_t size_;
 };
 
@@ -56,10 +61,12 @@ Error BuildError(const ErrorRecordKind& kind, uint32_t code, const LineTag& tag,
                  std::initializer_list<ErrorField> fields) noexcept {
   if (code == 0)
     return {};
-  ErrorRecord* record = ErrorRecord::Allocate(kind, code, tag, RecordLayout(nullptr, fields).Size());
+  // Read once: were the language to change between the passes, a text would be copied that was given no room.
+  const LocalizedTextTable* table = CurrentLocalizedTextTable();
+  ErrorRecord* record = ErrorRecord::Allocate(kind, code, tag, RecordLayout(nullptr, table, fields).Size());
   if (!record)
     return Error::MakeFallbackError();
-  const RecordLayout filled(record->Bytes(), fields);
+  const RecordLayout filled(record->Bytes(), table, fields);
   return Error(record);
 }
 

@@ -46,9 +46,6 @@ void LoadLocalizedTextTable() {
   CurrentTable.store(table);
 }
 
-bool IsInLocalizedTextTable(const void* text) noexcept {
-  const LocalizedTextTable* table = CurrentTable.load();
-  return table && reinterpret_cast<uintptr_t>(text) - reinterpret_cast<uintptr_t>(table) < table->size;
-}
+const LocalizedTextTable* CurrentLocalizedTextTable() noexcept { return CurrentTable.load(); }
 
 } // namespace Common

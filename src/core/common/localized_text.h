@@ -12,7 +12,7 @@ const char16_t* GetLocalizedText(MessageKey key);
 // because every later lookup would read through offsets that mean nothing.
 void LoadLocalizedTextTable();
 
-// Whether `text` lies in the current table and so may be kept by address.
-bool IsInLocalizedTextTable(const void* text) noexcept;
+// Null while the host has reported no language. The next call may already give another table.
+const LocalizedTextTable* CurrentLocalizedTextTable() noexcept;
 
 } // namespace Common
