@@ -2,13 +2,14 @@
 
 #include <sched.h>
 
-#include <bit>
 #include <new>
 
 namespace {
 
 // Stands in the semaphore's place while the holder decides whether to free it.
-sem_t* BeingTakenAway() { return std::bit_cast<sem_t*>(~uintptr_t{0}); }
+sem_t* BeingTakenAway() {
+  return reinterpret_cast<sem_t*>(~uintptr_t{0}); // NOLINT(performance-no-int-to-ptr): only ever compared
+}
 
 void DeleteSemaphore(sem_t* semaphore) {
   sem_destroy(semaphore);
