@@ -5,6 +5,7 @@
 #include "core/include/file/error.h"
 #include "tests/support/faulty_output.h"
 #include "tests/support/posix_fixture.h"
+#include "tests/support/slots.h"
 
 namespace {
 
@@ -57,6 +58,19 @@ TEST(FileInterfaces, UnsupportedFileOperationsKeepAnEarlierError) {
   }
 }
 
+// The compiler gives an override a place of its own only under some return types, so the source does not show it.
+TEST(DirInterfaces, OperationsKeepTheirPlaces) {
+  using Testing::SlotOf;
+  using Name = const char16_t*;
+  EXPECT_EQ(SlotOf(&rio_dir::Clone), 7u);
+  EXPECT_EQ(SlotOf(&rio_dir::IOCTL), 22u);
+  EXPECT_EQ(SlotOf<ro_file*(Name, LockMode, ForWriting)>(&rio_dir::OpenFile), 31u);
+  EXPECT_EQ(SlotOf<rio_file*(Name, LockMode, const AccessRights*)>(&rio_dir::Create), 37u);
+  EXPECT_EQ(SlotOf<ro_dir*(Name*, ForWriting)>(&rio_dir::OpenParentDir), 40u);
+  EXPECT_EQ(SlotOf(&posix_dir::Remove), 41u);
+  EXPECT_EQ(SlotOf(&o_dir::OpenParentDir), 15u);
+}
+
 using DirDefaults = Testing::PosixFixture;
 
 TEST_F(DirDefaults, UnsupportedOperationsClearTheirOutputsAndReplaceAnEarlierError) {
@@ -68,7 +82,14 @@ TEST_F(DirDefaults, UnsupportedOperationsClearTheirOutputsAndReplaceAnEarlierErr
       {"GetDriveSize", [&] { dir.i_dir::GetDriveSize(&total, &free, &available); }},
       {"GetVolumeLabel", [&] { dir.GetVolumeLabel(label, 1); }},
       {"GetVolumeLabel", [&] { dir.GetVolumeLabel(label + 1, 0); }},
+      {"EnableNotification", [&] { dir.i_dir::EnableNotification(nullptr); }},
       {"SetDOSAttributes", [&] { dir.SetDOSAttributes(u"a", 0); }},
+      {"CreateHardLink", [&] { dir.o_dir::CreateHardLink(u"a", u"b"); }},
+      {"CreateSymLink", [&] { dir.o_dir::CreateSymLink(u"a", u"b"); }},
+      {"SetAccessRights", [&] { dir.o_dir::SetAccessRights(u"a", nullptr); }},
+      {"SetUnixPermissions", [&] { dir.o_dir::SetUnixPermissions(u"a", 0); }},
+      {"SetUnixOwner", [&] { dir.o_dir::SetUnixOwner(u"a", 0, 0); }},
+      {"CreateDeviceNode", [&] { dir.o_dir::CreateDeviceNode(u"a", ItemType::Fifo, 0, 0, 0); }},
       {"IOCTL", [&] { static_cast<o_dir&>(dir).IOCTL(&request); }},
   };
   for (const auto& [name, call] : operations) {

@@ -75,6 +75,27 @@ TEST_F(PosixFile, TransfersAgainstTheAccessModeFail) {
   EXPECT_EQ(ReadFile(path), "content");
 }
 
+TEST_F(PosixFile, TheFormOfTheOpenChoosesTheAccessHoweverTheItemIsNamed) {
+  const auto accessOf = [](file_object* opened) {
+    return opened ? fcntl(dynamic_cast<posix_file&>(*Own(opened)).GetDescriptor(), F_GETFL) & O_ACCMODE : -1;
+  };
+  const auto expectEveryForm = [&](const auto* item) {
+    EXPECT_EQ(accessOf(dir.OpenFile(item, LockMode::WholeFile)), O_RDONLY);
+    EXPECT_EQ(accessOf(dir.OpenFile(item, LockMode::WholeFile, ForWriting{})), O_WRONLY);
+    EXPECT_EQ(accessOf(dir.OpenFile(item, LockMode::WholeFile, ForUpdate{})), O_RDWR);
+  };
+  const auto entry = Own(dir.GetIterator());
+  expectEveryForm(u"f");
+  expectEveryForm(entry.get());
+  expectEveryForm(Own(entry->GetIdentifier()).get());
+  EXPECT_EQ(ReadFile(path), "content");
+
+  const auto writingSide = Own(static_cast<o_dir&>(dir).OpenDir(u"."));
+  EXPECT_EQ(accessOf(writingSide->OpenFile(u"f", LockMode::WholeFile, ForWriting{})), O_WRONLY);
+  EXPECT_EQ(accessOf(writingSide->Create(u"f", LockMode::WholeFile, nullptr)), O_RDWR);
+  EXPECT_EQ(ReadFile(path), "");
+}
+
 TEST_F(PosixFile, LockedFileRefusesASecondHolderAndKeepsItsContent) {
   const Codes refused{Errors::AccessDenied, Errors::LockFailed, Posix};
   {

@@ -47,7 +47,7 @@ struct AccessRights {
   uint32_t mode = 0; // As for chmod.
 };
 
-// Choose among the forms of OpenFile. The form without one opens for reading.
+// Choose among the forms of an operation. OpenFile without one opens for reading.
 struct ForWriting {};
 struct ForUpdate {}; // Reading and writing.
 
@@ -128,7 +128,8 @@ public:
 
   ~iterator() override = default;
 
-  // Past the last item the iterator holds Errors::EndOfData, as does a new one over an empty directory.
+  // Past the last item the iterator holds Errors::EndOfData, as does a new one over an empty directory. A listing
+  // that breaks off may show the same code, so whoever needs every item also looks at its cause.
   virtual void Next() = 0;
 
   [[nodiscard]] virtual file_identifier* GetIdentifier() const = 0;
@@ -198,19 +199,22 @@ public:
                                 uint32_t deviceMinor);
   void IOCTL(void* request) override;
 
+  // The tags of these three keep them apart from the richer forms of a rio_dir. Callers leave them out.
+
   // An existing file is emptied.
-  [[nodiscard]] virtual o_file* Create(const char16_t* name, LockMode lockMode, const AccessRights* access) = 0;
+  [[nodiscard]] virtual o_file* Create(const char16_t* name, LockMode lockMode, const AccessRights* access,
+                                       ForWriting = {}) = 0;
 
   // As those of i_dir.
-  [[nodiscard]] virtual o_dir* OpenDir(const char16_t* name) = 0;
-  [[nodiscard]] virtual o_dir* OpenParentDir(const char16_t** path) = 0;
+  [[nodiscard]] virtual o_dir* OpenDir(const char16_t* name, ForWriting = {}) = 0;
+  [[nodiscard]] virtual o_dir* OpenParentDir(const char16_t** path, ForWriting = {}) = 0;
 
   ~o_dir() override = default;
 };
 
 class ro_dir : public o_dir {};
 
-// One OpenDir by name, one OpenParentDir and one IOCTL answer both sides.
+// An implementation writes one Create, OpenDir by name, OpenParentDir and IOCTL, and they answer both sides.
 class rio_dir : public ri_dir, public ro_dir {
 public:
   using ri_dir::OpenFile;
@@ -220,7 +224,14 @@ public:
   [[nodiscard]] virtual rio_file* OpenFile(const char16_t* name, LockMode lockMode, ForUpdate) = 0;
   [[nodiscard]] virtual rio_file* OpenFile(const iterator* item, LockMode lockMode, ForUpdate) = 0;
   [[nodiscard]] virtual rio_file* OpenFile(const file_identifier* id, LockMode lockMode, ForUpdate) = 0;
-  [[nodiscard]] rio_file* Create(const char16_t* name, LockMode lockMode, const AccessRights* access) override = 0;
+  [[nodiscard]] virtual rio_file* Create(const char16_t* name, LockMode lockMode, const AccessRights* access) = 0;
+
+  [[nodiscard]] ro_file* Create(const char16_t* name, LockMode lockMode, const AccessRights* access,
+                                ForWriting) override {
+    return Create(name, lockMode, access);
+  }
+  [[nodiscard]] ro_dir* OpenDir(const char16_t* name, ForWriting) override { return OpenDir(name); }
+  [[nodiscard]] ro_dir* OpenParentDir(const char16_t** path, ForWriting) override { return OpenParentDir(path); }
 
   [[nodiscard]] rio_dir* OpenDir(const char16_t* name) override = 0;
   [[nodiscard]] rio_dir* OpenDir(const iterator* item) override = 0;
