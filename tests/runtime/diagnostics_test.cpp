@@ -4,6 +4,7 @@
 #include "core/common/trace.h"
 #include "core/common/unix/back_trace.h"
 #include "core/common/unix/safe_close.h"
+#include "enterprise/core/addons/impl/logging_bind.h"
 #include "tests/support/errors.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/trace_log.h"
@@ -47,6 +48,18 @@ TEST(Trace, TheThresholdBindsSinksButNotTheHostsTracer) {
   EXPECT_THAT(traces[2], testing::FieldsAre(4, 0xF9, 2, "0xF90002 Injected failure", true));
 }
 
+TEST(Trace, ASecondBindForwardsEveryFormButDoesNotRegister) {
+  Logging::Bind second;
+  second.Trace(1, 0x10002, 3, u"plain");
+  second.TraceEx(2, 4, 0x10005, u"extended", nullptr, 0);
+  second.TraceError(3, Testing::SomeError(0x60007));
+  Trace(4, 0, 0, u"once");
+  using testing::FieldsAre;
+  EXPECT_THAT(Testing::TakeTraces(),
+              ElementsAre(FieldsAre(1, 2, 3, "plain", false), FieldsAre(2, 4, 5, "extended", false),
+                          FieldsAre(3, 6, 7, testing::_, true), FieldsAre(4, 0, 0, "once", false)));
+}
+
 // The settings are read once, so each case runs in a process of its own.
 [[noreturn]] void FailACheckWith(const char* flags, const char* logFile = "stderr") {
   Testing::StartTraceLog();
@@ -86,6 +99,17 @@ TEST(SafeClose, AClosedDescriptorAbortsUnlessTheEnvironmentSaysOtherwise) {
   setenv("VELMORA_SAFE_CLOSE", "none", 1);
   EXPECT_EXIT(_exit(SafeClose(NotOpen) == -1 ? 0 : 1), ExitedWithCode(0), "");
   unsetenv("VELMORA_SAFE_CLOSE");
+}
+
+TEST(SafeClose, AStreamThatLosesItsBytesAborts) {
+  const auto closeAfterWriting = [](const char* path) {
+    FILE* stream = std::fopen(path, "w");
+    std::fputc('x', stream);
+    _exit(SafeFclose(stream));
+  };
+  unsetenv("VELMORA_SAFE_CLOSE");
+  EXPECT_EXIT(closeAfterWriting("/dev/null"), ExitedWithCode(0), "");
+  EXPECT_EXIT(closeAfterWriting("/dev/full"), KilledBySignal(SIGABRT), "");
 }
 
 TEST(BackTrace, FormatsFramesInColumns) {

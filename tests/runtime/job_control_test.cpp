@@ -195,4 +195,16 @@ TEST(OperationDescription, DescribesForeignExceptionsToo) {
   EXPECT_EQ(safe.DescribeUnknownException().Code(), Errors::ThrewUnknownException);
 }
 
+TEST(OperationDescription, OneThatThrowsStillGivesAnError) {
+  struct Throwing final : OperationDescription {
+    Common::Error DescribeException(const Common::Error&) const override { throw SomeError(2); }
+    Common::Error DescribeStdException(const std::exception&) const override { throw SomeError(2); }
+    Common::Error DescribeUnknownException() const override { throw SomeError(2); }
+  } const throwing;
+  const SafeOperationDescription safe(throwing);
+  EXPECT_EQ(safe.DescribeException(SomeError(1)).Code(), 1U);
+  EXPECT_EQ(safe.DescribeStdException(std::exception()).Code(), Common::Errors::Fallback);
+  EXPECT_EQ(safe.DescribeUnknownException().Code(), Common::Errors::Fallback);
+}
+
 } // namespace

@@ -137,6 +137,46 @@ TEST(Thread, TerminateEndsARoutineThatNeverReturns) {
   EXPECT_EQ(thread.GetExitCode(), 0xFFFFFFFF);
 }
 
+TEST(Thread, OneThatTerminatesItselfCanBeWaitedFor) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer trips over the stack poison that a cancellation leaves behind";
+#endif
+  struct Shared {
+    Event go{true, false};
+    Thread* thread = nullptr;
+  } shared;
+  Thread thread(
+      [](void* argument) -> uint32_t {
+        static_cast<Shared*>(argument)->go.Wait();
+        static_cast<Shared*>(argument)->thread->Terminate();
+        return 0;
+      },
+      &shared);
+  shared.thread = &thread;
+  shared.go.Set();
+  EXPECT_TRUE(thread.Wait(Infinite));
+  EXPECT_EQ(thread.GetExitCode(), 0xFFFFFFFF);
+}
+
+TEST(Thread, OneThatIsNotWaitedForIsReportedAndRunsOn) {
+  struct Shared {
+    Event go{true, false};
+    Event done{true, false};
+  } shared;
+  {
+    const Thread thread(
+        [](void* argument) -> uint32_t {
+          static_cast<Shared*>(argument)->go.Wait();
+          static_cast<Shared*>(argument)->done.Set();
+          return 0;
+        },
+        &shared);
+  }
+  shared.go.Set();
+  shared.done.Wait();
+  EXPECT_THAT(Testing::TakeAssertions(), ElementsAre(HasSubstr("Wait() not called")));
+}
+
 TEST(Thread, OneThatCannotStartIsReportedAndNotWaitedFor) {
   const Testing::FailingThreads failing;
   Thread thread(WaitForEvent, nullptr);
