@@ -1,9 +1,22 @@
 add_subsystem(por
   SOURCES
+    enterprise/common/por/access/const_data_accessor.cpp
+    enterprise/common/por/access/const_unit.cpp
+    enterprise/common/por/access/trait_paths.cpp
+    enterprise/common/por/access/trait_sieve.cpp
+    enterprise/common/por/access/unit_path.cpp
+    enterprise/common/por/builder/unit_accumulator.cpp
+    enterprise/common/por/builder/unit_builder_handle.cpp
     enterprise/common/por/memory/array_value_holder.cpp
     enterprise/common/por/memory/composite_value_holder.cpp
     enterprise/common/por/memory/in_memory_unit_factory.cpp
     enterprise/common/por/memory/traits_holder.cpp
+    enterprise/common/por/nesting_guard.cpp
+    enterprise/common/por/pattern/matching_pattern_finalizer.cpp
+    enterprise/common/por/pattern/unit_match.cpp
+    enterprise/common/por/plain/nil_mark.cpp
+    enterprise/common/por/plain/plain_object.cpp
+    enterprise/common/por/plain/plain_type_registry.cpp
     enterprise/common/por/types_mismatch.cpp
     enterprise/common/por/util/array_helpers.cpp
     enterprise/common/por/util/assign.cpp
@@ -14,5 +27,9 @@ add_subsystem(por
     enterprise/common/por/util/paired_walks.cpp
     enterprise/common/por/util/utils.cpp
     enterprise/common/por/util/value_type_index.cpp
+    enterprise/common/por/walk/tree_utils.cpp
+    enterprise/common/por/walk/unit_explorer.cpp
+    enterprise/common/por/walk/unit_printer.cpp
+    enterprise/common/por/walk/unit_walker.cpp
   DEPENDS runtime
 )

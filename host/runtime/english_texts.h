@@ -41,6 +41,14 @@ inline constexpr MessageText EnglishTexts[] = {
     {PropertyNotFoundKey, u"The property '{0}' was not found."},
     {TraitNotUniqueKey, u"There is more than one trait '{0}'."},
     {TraitNotFoundKey, u"The trait '{0}' was not found."},
+    {NestedTooDeeplyKey, u"The units are nested too deeply."},
+    {UnitMissingPropertyAccessKey, u"There is no unit at '{0}'."},
+    {AccessorKeyNotFoundKey, u"The key '{0}' was not found."},
+    {PlainObjectMemberMissingKey, u"The plain object is not completely initialized."},
+    {DefaultValueMissingKey, u"The plain object has no default value."},
+    {PropertyProcessingErrorKey, u"The property '{0}' could not be processed."},
+    {NoSuchPatternKey, u"There is no pattern operator '{0}'."},
+    {BetweenOperandKindsKey, u"The bounds of a range are of different types."},
 
     // Serialization
     {EmptyOptionalKey, u"An optional value was read that is not set."},
