@@ -17,12 +17,24 @@ constexpr Common::SourceFile Source{"enterprise/common/por/assign"};
   throw ModuleError(Errors::AssignKindMismatch, AssignKindMismatchKey, Source.Tag("Apply", 178));
 }
 
-// The walk that both passes share. The strategy says what becomes of each pair that it reaches.
+// What a pass does with the pairs that the walk reaches. Each also has an Apply for two stored values of one kind.
+class AssignStrategy {
+public:
+  virtual ~AssignStrategy() = default;
+
+  virtual void PrepareArray(Modification::ArrayValue& target) const = 0;
+  virtual void AssignElement(Modification::ArrayValue& target, const View::Unit& element) const = 0;
+  virtual void AssignProperty(Modification::Property& target, const View::Property& source) const = 0;
+};
+
 template <typename Strategy>
 void WalkPair(Modification::Unit& targetUnit, const View::Unit& sourceUnit, const Strategy& strategy) {
   const auto apply = [&]<typename Target, typename Value>(Target& target, const Value& source) {
     if constexpr (KindOfValue<Target> != KindOfValue<Value>) {
       ThrowKindMismatch();
+    } else if constexpr (KindOfValue<Value> == Kind::Array) {
+      strategy.PrepareArray(target);
+      ForEachElement(source, [&](const View::Unit& element) { strategy.AssignElement(target, element); });
     } else if constexpr (KindOfValue<Value> == Kind::Composite) {
       ForEachProperty(source, [&](const View::Property& from) {
         const auto assign = [&](Modification::Property& to) { strategy.AssignProperty(to, from); };
@@ -36,31 +48,41 @@ void WalkPair(Modification::Unit& targetUnit, const View::Unit& sourceUnit, cons
   BinaryValueOperation::Apply<Modification::Layer>(targetUnit, sourceUnit, apply);
 }
 
-struct CheckAssignStrategy {
+class CheckAssignStrategy final : public AssignStrategy {
+public:
   template <typename Target, typename Value>
   void Apply(Target&, const Value&) const {}
 
-  void AssignProperty(Modification::Property& target, const View::Property& source) const {
+  void PrepareArray(Modification::ArrayValue&) const override {}
+  void AssignElement(Modification::ArrayValue&, const View::Unit&) const override {}
+
+  void AssignProperty(Modification::Property& target, const View::Property& source) const override {
     EnsureUnitsCanBeAssigned(target.unit(), source.unit());
   }
 };
 
-struct PerformAssignStrategy {
+// Runs only after the check has passed for the whole tree.
+class PerformAssignStrategy final : public AssignStrategy {
+public:
+  explicit PerformAssignStrategy(Construction::UnitFactory& factory) : factory_(factory) {}
+
   template <typename Target, typename Value>
   void Apply(Target& target, const Value& source) const {
     target.Set(source.Get());
   }
 
-  void Apply(Modification::ArrayValue& target, const View::ArrayValue& source) const {
-    target.Clear();
-    ForEachElement(source, [&](const View::Unit& element) { target.AppendCopy(CopyUnit(element, factory)); });
+  void PrepareArray(Modification::ArrayValue& target) const override { target.Clear(); }
+
+  void AssignElement(Modification::ArrayValue& target, const View::Unit& element) const override {
+    target.AppendCopy(CopyUnit(element, factory_));
   }
 
-  void AssignProperty(Modification::Property& target, const View::Property& source) const {
+  void AssignProperty(Modification::Property& target, const View::Property& source) const override {
     WalkPair(target.unit(), source.unit(), *this);
   }
 
-  Construction::UnitFactory& factory;
+private:
+  Construction::UnitFactory& factory_;
 };
 
 } // namespace
