@@ -1,0 +1,81 @@
+#include "enterprise/common/por/util/assign.h"
+
+#include <gmock/gmock.h>
+
+#include "enterprise/common/por/util/copy.h"
+#include "enterprise/common/por/util/equal.h"
+#include "tests/support/errors.h"
+#include "tests/support/random_units.h"
+#include "tests/support/units.h"
+
+namespace Por::Util {
+namespace {
+
+using namespace Testing;
+
+void Assign(Modification::Unit& target, const View::Unit& source) {
+  AssignUnit(target, source, GetDefaultUnitFactory());
+}
+
+TEST(Assign, WritesValuesInPlaceAndKeepsWhatTheSourceDoesNotMention) {
+  const auto tree = [](int number, UnitPtr list, uint32_t code) {
+    return Composite({{"kept", u"text"},
+                      {"list", std::move(list)},
+                      {"nested", Composite({{"error", SomeError(code)}})},
+                      {"nil", Nil()},
+                      {"number", WithTrait(WithTrait(number, "both"), "own")}});
+  };
+  const UnitPtr target = tree(1, Array(1, 2, 3), 1);
+  const View::Unit& number = GetRequiredProperty(*target, "number").unit();
+
+  Assign(*target, *Composite({{"list", Array(WithTrait(u"new", "x"))},
+                              {"nested", Composite({{"error", SomeError(2)}})},
+                              {"nil", Nil()},
+                              {"number", WithTrait(2, "both")}}));
+  EXPECT_TRUE(AreUnitsEqual(*target, *tree(2, Array(WithTrait(u"new", "x")), 2)));
+  EXPECT_EQ(&GetRequiredProperty(*target, "number").unit(), &number);
+}
+
+TEST(Assign, RefusalAtAnyDepthChangesNothing) {
+  const auto tree = [](int number, UnitPtr deep) {
+    return Composite({{"a", number}, {"b", Array(number)}, {"c", std::move(deep)}});
+  };
+  const auto original = [&] { return tree(1, Composite({{"d", WithTrait(1, "x", 1)}})); };
+  const struct {
+    UnitPtr deep;
+    uint32_t code;
+  } cases[] = {
+      {Composite({{"e", 1}}), 0xFA0010},
+      {Composite({{"d", 1u}}), 0xFA0011},
+      {Nil(), 0xFA0011},
+      {Composite({{"d", WithTrait(1, "x", 2)}}), 0xFA0012},
+      {Composite({{"d", WithTrait(u"traits are checked before kinds", "y")}}), 0xFA0012},
+  };
+  for (const auto& refused : cases) {
+    const UnitPtr target = original();
+    const UnitPtr source = tree(2, CopyUnit(*refused.deep, GetDefaultUnitFactory()));
+    EXPECT_EQ(Thrown([&] { Assign(*target, *source); }).Code(), refused.code);
+    EXPECT_TRUE(AreUnitsEqual(*target, *original()));
+  }
+}
+
+TEST(Assign, UnitAssignedToItselfStaysAsItIs) {
+  for (uint32_t seed = 0; seed < 100; ++seed) {
+    const UnitPtr unit = RandomUnits(seed).Next();
+    Assign(*unit, *unit);
+    EXPECT_TRUE(AreUnitsEqual(*unit, *RandomUnits(seed).Next())) << seed;
+  }
+}
+
+TEST(Assign, SourceMayLieInsideTheTargetOrAroundIt) {
+  const UnitPtr target = Composite({{"a", Array(Composite({{"a", Array(1, 2)}, {"b", 3}}))}, {"b", 0}});
+  Assign(*target, *GetArrayElement(GetProperty(*target, "a")->unit(), 0));
+  EXPECT_TRUE(AreUnitsEqual(*target, *Composite({{"a", Array(1, 2)}, {"b", 3}})));
+
+  const UnitPtr source = Array(Array(1), 2);
+  Assign(*GetArrayElement(*source, 0), *source);
+  EXPECT_TRUE(AreUnitsEqual(*source, *Array(Array(Array(1), 2), 2)));
+}
+
+} // namespace
+} // namespace Por::Util

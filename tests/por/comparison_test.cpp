@@ -1,0 +1,158 @@
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <set>
+
+#include "enterprise/common/por/util/compare.h"
+#include "enterprise/common/por/util/compare_errors.h"
+#include "enterprise/common/por/util/copy.h"
+#include "enterprise/common/por/util/equal.h"
+#include "enterprise/common/por/util/paired_walks.h"
+#include "ext/plain_objects.h"
+#include "tests/support/errors.h"
+#include "tests/support/random_units.h"
+#include "tests/support/units.h"
+
+namespace Por::Util {
+namespace {
+
+using namespace Testing;
+
+// Every unit must order before all that follow it, and equal only a copy of itself.
+template <typename... Values>
+void ExpectAscending(Values&&... values) {
+  const UnitPtr units[] = {Value(std::forward<Values>(values))...};
+  for (size_t i = 0; i < std::size(units); ++i) {
+    for (size_t j = 0; j < std::size(units); ++j) {
+      SCOPED_TRACE(testing::Message() << i << " against " << j << " of " << std::size(units));
+      const UnitPtr right = CopyUnit(*units[j], GetDefaultUnitFactory());
+      EXPECT_EQ(CompareUnits(*units[i], *right), (i > j) - (i < j));
+      EXPECT_EQ(LessUnits(*units[i], *right), i < j);
+      EXPECT_EQ(AreUnitsEqual(*units[i], *right), i == j);
+    }
+  }
+}
+
+TEST(Ordering, KindDecidesBeforeValue) {
+  ExpectAscending(Nil(), false, true, uint8_t{1}, uint8_t{255}, int8_t{-1}, int8_t{1}, int16_t{-1}, 1u, 0x80000000u, -1,
+                  1, UINT64_MAX, INT64_MIN, -0.5, 0.5, Blob{}, Common::Guid{}, u"", Common::Error{}, Array(),
+                  Composite());
+}
+
+TEST(Ordering, SequencesCompareAsUnsigned) {
+  ExpectAscending(Blob{1, 2}, Blob{1, 2, 0}, Blob{1, 0xFF}, Blob{2}, Blob{0x80});
+  ExpectAscending(u"B", u"a", u"ab", u"\u0100", u"\U0001F600", u"\uFFFD");
+  ExpectAscending(Common::Guid{1, 0, 0, {0, 9}}, Common::Guid{1, 0, 0, {1, 0}}, Common::Guid{0x80000000});
+}
+
+TEST(Ordering, ShapeDecidesBeforeContent) {
+  ExpectAscending(Array(), Array(Nil()), Array(5), Array(WithTrait(5, "x")), Array(1, 2), Array(1, 3), Array(2, 1));
+  ExpectAscending(Composite(), Composite({{"a", 1}}), Composite({{"a", 2}}), Composite({{"a", 1}, {"b", 9}}),
+                  Composite({{"a", 2}, {"b", 1}}), Composite({{"a", 1}, {"c", 1}}));
+}
+
+TEST(Ordering, LeastUnpairedTraitDecidesBetweenEqualValues) {
+  ExpectAscending(0, WithTrait(0, "x", 1), WithTrait(WithTrait(0, "x", 5), "x", 1), WithTrait(0, "x", 3),
+                  WithTrait(0, "y", 1), 1);
+
+  const UnitPtr one = WithTrait(0, "x", 1);
+  const UnitPtr two = WithTrait(WithTrait(0, "x", 1), "y", 2);
+  EXPECT_TRUE(AreValuesEqual(*one, *two) && CompareValues(*one, *two) == 0);
+  EXPECT_TRUE(AreTraitsIncluded(*one, *two));
+  EXPECT_FALSE(AreTraitsIncluded(*two, *one) || AreTraitsEqual(*one, *two));
+}
+
+TEST(Ordering, ErrorsCompareByCodeThenCauseThenParameters) {
+  static constexpr Common::ParameterKind<const char16_t*> Wide{"p,$module"};
+  static constexpr Common::ParameterKind<const char*> Narrow{"p,$module"};
+  static constexpr Common::ParameterKind<uint64_t> Number{"p,$module"};
+  static constexpr Common::ParameterKind<uint64_t> OtherName{"q,$module"};
+  const auto number = [](uint64_t value) { return Number.Make(1, u"", {}, value); };
+
+  ExpectAscending(Common::Error{}, SomeError(1), number(13), number(2), Narrow.Make(1, u"", {}, "ab"),
+                  Narrow.Make(1, u"", {}, "b"), Wide.Make(1, u"", {}, u"\u0100"), Wide.Make(1, u"", {}, u"\u0001"),
+                  Wide.Make(1, u"", {}, u"aa"), OtherName.Make(1, u"", {}, 0), number(1).SetCause(number(9)),
+                  number(9).SetCause(number(1)), SomeError(1).SetCause(SomeError(2)), SomeError(0x80000000));
+  ExpectAscending(number(uint64_t{1} << 63), number(0));
+  EXPECT_EQ(CompareErrors(SomeError(1), Common::Error(1, "Another message", LineTag{1, "file", "function", 2})), 0);
+}
+
+TEST(Ordering, LongCauseChainsNeedNoStack) {
+  Common::Error chain;
+  for (int i = 0; i < 300'000; ++i)
+    chain = SomeError(1).SetCause(chain);
+  EXPECT_EQ(CompareErrors(chain, chain.Cause()), 1);
+}
+
+TEST(Ordering, NaNAndTheEmptyNameAreTheExceptions) {
+  const UnitPtr nan = Value(std::nan(""));
+  EXPECT_EQ(CompareUnits(*nan, *Value(1.0)), 1);
+  EXPECT_EQ(CompareUnits(*Value(1.0), *nan), 1);
+  EXPECT_TRUE(CompareUnits(*nan, *nan) == 0 && AreUnitsEqual(*nan, *nan));
+  EXPECT_TRUE(CompareValues(*nan, *nan) == 1 && !AreValuesEqual(*nan, *nan));
+  EXPECT_TRUE(CompareUnits(*Value(0.0), *Value(-0.0)) == 0 && AreUnitsEqual(*Value(0.0), *Value(-0.0)));
+
+  const UnitPtr unnamed = Composite({{"", 1}});
+  EXPECT_TRUE(CompareUnits(*unnamed, *Composite()) == 0 && !AreUnitsEqual(*unnamed, *Composite()));
+}
+
+TEST(RandomTrees, CopiesAreEqualAndTheOrderAgreesWithEquality) {
+  Construction::UnitFactory* hostFactory = nullptr;
+  GetPorViewUnitFactory(&hostFactory);
+  ASSERT_NE(hostFactory, nullptr);
+  ASSERT_NE(hostFactory, &GetDefaultUnitFactory());
+
+  // The host makes the trees, so nothing here can depend on the classes of our own units.
+  RandomUnits random(1, *hostFactory);
+  std::vector<UnitPtr> trees;
+  std::set<uint32_t> kinds;
+  for (int i = 0; i < 300; ++i) {
+    const View::Unit& tree = *trees.emplace_back(random.Next(i % 4));
+    kinds.insert(GetValueTypeIndex(tree));
+    const UnitPtr copy = CopyUnit(tree, i % 3 ? GetDefaultUnitFactory() : *hostFactory);
+    ASSERT_TRUE(AreUnitsEqual(tree, *copy)) << i;
+    for (const UnitPtr& other : trees) {
+      const int32_t order = CompareUnits(*copy, *other);
+      ASSERT_EQ(order, -CompareUnits(*other, *copy)) << i;
+      ASSERT_EQ(order == 0, AreUnitsEqual(*copy, *other)) << i;
+    }
+  }
+  EXPECT_EQ(kinds.size(), KindCount);
+}
+
+// Writes "=" for a pair, "<" and ">" for what only the left or the right has.
+template <typename Item>
+struct RecordingWalker final : PairWalker<Item> {
+  explicit RecordingWalker(size_t limit) : limit(limit) {}
+
+  bool ProcessPair(const Item&, const Item&) override { return Record('='); }
+  bool ProcessLeftOverflow(const Item&) override { return Record('<'); }
+  bool ProcessRightOverflow(const Item&) override { return Record('>'); }
+  bool Record(char call) { return (calls += call).size() == limit; }
+
+  size_t limit;
+  std::string calls;
+};
+
+template <typename Container, typename Item>
+void ExpectWalk(void (*walk)(const Container&, const Container&, PairWalker<Item>&),
+                const std::type_identity_t<Container>& left, const std::type_identity_t<Container>& right,
+                const std::string& calls) {
+  for (size_t limit = 1; limit <= calls.size() + 1; ++limit) {
+    RecordingWalker<Item> walker(limit);
+    walk(left, right, walker);
+    EXPECT_EQ(walker.calls, calls.substr(0, limit));
+  }
+}
+
+TEST(PairedWalks, ShowPairsAndLeftoversAndStopWhenTold) {
+  ExpectWalk(WalkArrayElements, GetArrayValue(*Array(1, 2, 3)), GetArrayValue(*Array(4)), "=<<");
+  ExpectWalk(WalkArrayElements, GetArrayValue(*Array(1)), GetArrayValue(*Array(2, 3, 4)), "=>>");
+  ExpectWalk(WalkCompositeProperties, GetCompositeValue(*Composite({{"b", 1}, {"c", 1}})),
+             GetCompositeValue(*Composite({{"a", 2}, {"c", 2}, {"d", 2}})), "<=>>");
+  ExpectWalk(WalkUnitTraits, *WithTrait(WithTrait(0, "a", 1), "b", 2),
+             *WithTrait(WithTrait(WithTrait(0, "a", 9), "b", 2), "c", 3), "<=>>");
+}
+
+} // namespace
+} // namespace Por::Util
