@@ -83,7 +83,8 @@ private:
 
 class ZipCompressedDecompressorImpl final : public ZipDecompressor {
 public:
-  explicit ZipCompressedDecompressorImpl(const EntryRange& range) : range_(range) { Reset(); }
+  // Takes no lock: the creator may hold the source's, which is otherwise taken second.
+  explicit ZipCompressedDecompressorImpl(const EntryRange& range) : range_(range) { error_ = Restart(); }
   ~ZipCompressedDecompressorImpl() override { inflateEnd(&stream_); }
 
   Common::Error Unzip(size_t size, size_t* read, void* buffer) override {
@@ -104,17 +105,21 @@ public:
 
   Common::Error Reset() override {
     const Common::ScopedLock lock(mutex_);
+    return error_ = Restart();
+  }
+
+private:
+  Common::Error Restart() {
     inflateEnd(&stream_);
     stream_ = {};
     unzipped_ = {};
     ended_ = false;
     range_.Rewind();
     if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK)
-      return error_ = {Errors::CreateFailed, ZipDecompressorNotStartedKey, Source.Tag("Reset", 100)};
-    return error_ = {};
+      return {Errors::CreateFailed, ZipDecompressorNotStartedKey, Source.Tag("Reset", 100)};
+    return {};
   }
 
-private:
   // Inflate may hold output long after it has taken its last input, so it gets more only when it gives nothing.
   Common::Error NeedMoreUnzippedData() {
     if (ended_)
