@@ -138,12 +138,19 @@ TEST_F(InputTreeTest, ReadsArchivesOfOtherTools) {
     EXPECT_TRUE(ReadPackedBy(command) == tree_) << command;
 }
 
-TEST_F(InputTreeTest, FindsTheDirectoryOnEitherSideOf65535Entries) {
+TEST_F(InputTreeTest, Zip64EndRecordsBeginPast65535Entries) {
+  const Testing::TemporaryDirectory temp;
   FileTree tree{{"last", "text"}};
   for (const size_t count : {0xFFFF, 0x10000}) {
     while (tree.size() < count)
       tree[std::to_string(tree.size()) + '/'];
-    const auto root = Open(ArchiveOf(tree, CompressionLevel::Stored));
+    const std::string archive = ArchiveOf(tree, CompressionLevel::Stored);
+    EXPECT_EQ(archive.substr(archive.size() - 98, 4) == "PK\6\6", count == 0x10000);
+    Testing::WriteFile(temp / "a.zip", archive);
+    EXPECT_TRUE(Accepts(Testing::Judge::Unzip, temp / "a.zip"));
+    EXPECT_TRUE(Accepts(Testing::Judge::SevenZip, temp / "a.zip"));
+
+    const auto root = Open(archive);
     ASSERT_TRUE(root);
     EXPECT_EQ(Content(*root, u"last"), "text");
   }

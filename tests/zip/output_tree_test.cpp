@@ -166,17 +166,5 @@ TEST_F(OutputTreeTest, AnUnknownCodePageGivesNoTree) {
   EXPECT_EQ(error.Code(), Errors::NotFound);
 }
 
-TEST_F(OutputTreeTest, Zip64EndRecordsBeginPast65535Entries) {
-  FileTree tree;
-  for (const size_t count : {0xFFFF, 0x10000}) {
-    while (tree.size() < count)
-      tree[std::to_string(tree.size()) + '/'];
-    const std::string archive = Testing::ArchiveOf(tree, CompressionLevel::Stored);
-    EXPECT_EQ(archive.substr(archive.size() - 98, 4) == "PK\6\6", count == 0x10000);
-    EXPECT_TRUE(Accepts(Judge::Unzip, Save(archive)));
-    EXPECT_TRUE(Accepts(Judge::SevenZip, Save(archive)));
-  }
-}
-
 } // namespace
 } // namespace FileZ
