@@ -53,4 +53,12 @@ UnitPtr WithTrait(T&& value, const Por::Name& name, TraitValue&& traitValue = Ni
   return unit;
 }
 
+template <typename T>
+UnitPtr WithTraits(T&& value, std::initializer_list<NamedUnit> traits) {
+  UnitPtr unit = Value(std::forward<T>(value));
+  for (const NamedUnit& trait : traits)
+    unit = WithTrait(std::move(unit), trait.name, std::move(trait.unit));
+  return unit;
+}
+
 } // namespace Testing

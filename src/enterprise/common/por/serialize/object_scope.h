@@ -1,0 +1,42 @@
+#pragma once
+
+#include <exception>
+
+#include "core/common/error.h"
+#include "core/common/non_copyable.h"
+#include "core/common/trace.h"
+#include "enterprise/common/por/meta_info.h"
+
+namespace Serialization {
+
+// Keeps an object of a Serializer or a Deserializer open.
+//
+// A serializer builds the object when it ends, so a writer calls End and hears of a failure. The destructor is
+// for readers and for unwinding: it ends an object that is still open and never throws.
+template <typename Archive>
+class ObjectScope : Common::NonCopyable {
+public:
+  ObjectScope(Archive& archive, const MetaInfo& meta) : archive_(archive) { archive_.BeginObject(meta); }
+
+  ~ObjectScope() {
+    try {
+      if (open_)
+        End();
+    } catch (const Common::Error& error) {
+      Common::TraceError(Common::TraceLevel::Failure, error);
+    } catch (const std::exception&) { // NOLINT(bugprone-empty-catch)
+      // Memory ran out in an object that is being abandoned anyway.
+    }
+  }
+
+  void End() {
+    open_ = false;
+    archive_.EndObject();
+  }
+
+private:
+  Archive& archive_;
+  bool open_ = true;
+};
+
+} // namespace Serialization

@@ -1,0 +1,422 @@
+#include "enterprise/common/por/serialize/por_serializer.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "core/common/format_message.h"
+#include "core/common/text_encoding.h"
+#include "enterprise/common/por/error_codes.h"
+#include "enterprise/common/por/serialize/unit_encoding.h"
+#include "enterprise/common/por/util/array_helpers.h"
+#include "enterprise/common/por/util/copy.h"
+#include "enterprise/common/por/util/interface_caster.h"
+#include "enterprise/common/por/util/utils.h"
+
+namespace Por::Serialization {
+namespace {
+
+using Construction::UnitFactory;
+using Construction::UnitPtr;
+using ::Serialization::MetaInfo;
+using ::Serialization::MetaInfoTrait;
+using ::Serialization::Serializer;
+using ::Serialization::SharedBuffer;
+using std::string_view;
+namespace Markers = ::Serialization::Markers;
+namespace Tags = ::Serialization::Tags;
+
+constexpr Common::SourceFile Source{"enterprise/common/por/serialize/por_serializer", 0x5E4FAE3E3F78D378};
+
+UnitPtr CreateText(const char* utf8, UnitFactory& factory) { return factory.Create(Common::FromUtf8(utf8)); }
+
+// What is not well-formed UTF-8 becomes U+FFFD.
+Name MakeTraitName(const char* text) {
+  const string_view bytes = text ? text : "";
+  const bool isAscii = std::ranges::all_of(bytes, [](unsigned char byte) { return byte < 0x80; });
+  return Name(isAscii ? std::string(bytes) : Common::ToUtf8(Common::FromUtf8(text)));
+}
+
+void ApplyMetaInfoTrait(Construction::Unit& unit, const MetaInfoTrait& trait, UnitFactory& factory) {
+  const string_view type = trait.valueType ? trait.valueType : "";
+  UnitPtr value;
+  if (type == "StringValue")
+    value = CreateText(trait.value, factory);
+  else if (type == "NilValue")
+    value = factory.CreateNil();
+  else
+    Source.Report("false && \"Unknown trait value type!\"", 151);
+  Util::AddTrait(unit, MakeTraitName(trait.name), std::move(value), factory);
+}
+
+void ApplyMetaInfo(Construction::Unit& unit, const MetaInfo& meta, UnitFactory& factory) {
+  if (meta.version != 0)
+    Util::AddTrait(unit, Markers::Version, factory.Create(meta.version), factory);
+  for (const auto* traits : {meta.traits.get(), meta.extraTraits.get()}) {
+    if (!traits)
+      continue;
+    for (const MetaInfoTrait& trait : *traits)
+      ApplyMetaInfoTrait(unit, trait, factory);
+  }
+}
+
+// One open construct. It gathers the units of its children and, when it ends, hands its own to its parent.
+class ProcessingNode : Common::NonCopyable {
+public:
+  virtual ~ProcessingNode() = default;
+
+  virtual UnitPtr ReleaseUnit() = 0;
+  virtual void Process(const MetaInfo& child, UnitPtr unit) = 0;
+  virtual const MetaInfo& GetMetaInfo() const = 0;
+  virtual void Finalize() = 0;
+};
+
+class SimpleNode : public ProcessingNode {
+public:
+  SimpleNode(ProcessingNode* parent, MetaInfo meta, UnitFactory& factory)
+      : parent_(parent), meta_(std::move(meta)), factory_(factory) {}
+
+  UnitPtr ReleaseUnit() final { return std::move(unit_); }
+  const MetaInfo& GetMetaInfo() const final { return meta_; }
+
+  void Finalize() override {
+    if (!parent_)
+      return;
+    if (!unit_) {
+      throw Common::Error(Errors::SerializationFailed, Common::FormatMessage(NothingSerializedKey, meta_.name),
+                          Source.Tag("Finalize", 214));
+    }
+    ApplyMetaInfo(*unit_, meta_, factory_);
+    parent_->Process(meta_, std::move(unit_));
+  }
+
+protected:
+  // Throws Errors::NullArgument when there is no value.
+  void AddTrait(const Name& name, UnitPtr value) { Util::AddTrait(*unit_, name, std::move(value), factory_); }
+
+  // Records in the trait which construct the unit stands for. One that was given no content is a nil.
+  void MarkAs(const Name& trait) {
+    if (!unit_)
+      unit_ = factory_.CreateNil();
+    AddTrait(trait, CreateText(meta_.name.c_str(), factory_));
+  }
+
+  [[noreturn]] void RefuseChild(const MetaInfo& child, Common::MessageKey message, uint32_t line) const {
+    throw Common::Error(Errors::SerializationFailed, Common::FormatMessage(message, meta_.name, child.name),
+                        Source.Tag("Process", line));
+  }
+
+  ProcessingNode* const parent_;
+  const MetaInfo meta_;
+  UnitPtr unit_;
+  UnitFactory& factory_;
+};
+
+// An object that is nothing but its child.
+class BridgeNode final : public SimpleNode {
+public:
+  using SimpleNode::SimpleNode;
+
+  void Process(const MetaInfo&, UnitPtr unit) override { unit_ = std::move(unit); }
+};
+
+// Members go straight into the composite. Only those that may yet turn out to be the two halves of a polymorphic
+// object wait, because a property does not give its unit back.
+class CompositeNode final : public SimpleNode {
+public:
+  using SimpleNode::SimpleNode;
+
+  void Process(const MetaInfo& child, UnitPtr unit) override {
+    Source.Check(unit != nullptr, "value.get()", 176);
+    if (UnitPtr* waiting = FindWaitingPlace(child.name)) {
+      *waiting = std::move(unit);
+      return;
+    }
+    StartComposite();
+    Set(Name(child.name), std::move(unit));
+  }
+
+  void Finalize() override {
+    if (!CollapsePolymorph())
+      StartComposite();
+    SimpleNode::Finalize();
+  }
+
+private:
+  UnitPtr* FindWaitingPlace(string_view name) {
+    if (unit_)
+      return nullptr;
+    if (name == Tags::ClassId && !classId_)
+      return &classId_;
+    return name == Tags::Object && !object_ ? &object_ : nullptr;
+  }
+
+  bool CollapsePolymorph() {
+    if (!classId_ || !object_ || !AsComposite(*object_))
+      return false;
+    unit_ = std::move(object_);
+    AddTrait(Markers::IsPolymorph, std::move(classId_));
+    return true;
+  }
+
+  void StartComposite() {
+    if (unit_)
+      return;
+    unit_ = factory_.CreateComposite();
+    members_ = &Util::GetCompositeValue(*unit_);
+    if (classId_)
+      Set(Tags::ClassId, std::move(classId_));
+    if (object_)
+      Set(Tags::Object, std::move(object_));
+  }
+
+  void Set(const Name& name, UnitPtr unit) { members_->Set(factory_.CreateProperty(name, std::move(unit))); }
+
+  Construction::CompositeValue* members_ = nullptr; // The value of unit_.
+  UnitPtr classId_;
+  UnitPtr object_;
+};
+
+class ContainerNode final : public SimpleNode {
+public:
+  using SimpleNode::SimpleNode;
+
+  void Process(const MetaInfo&, UnitPtr unit) override {
+    Source.Check(unit != nullptr, "value.get()", 170);
+    StartArray();
+    elements_->Append(std::move(unit));
+  }
+
+  void Finalize() override {
+    StartArray();
+    MarkAs(Markers::IsContainer);
+    SimpleNode::Finalize();
+  }
+
+private:
+  void StartArray() {
+    if (unit_)
+      return;
+    unit_ = factory_.CreateArray();
+    elements_ = &GetArrayValue(*unit_);
+  }
+
+  Construction::ArrayValue* elements_ = nullptr; // The value of unit_.
+};
+
+class SmartPtrNode final : public SimpleNode {
+public:
+  using SimpleNode::SimpleNode;
+
+  void Process(const MetaInfo& child, UnitPtr unit) override {
+    (child.name == Tags::ClassId ? classId_ : unit_) = std::move(unit);
+  }
+
+  void Finalize() override {
+    MarkAs(Markers::IsReference);
+    if (classId_)
+      AddTrait(Markers::IsPolymorph, std::move(classId_));
+    SimpleNode::Finalize();
+  }
+
+private:
+  UnitPtr classId_;
+};
+
+class RawPtrNode final : public SimpleNode {
+public:
+  using SimpleNode::SimpleNode;
+
+  void Process(const MetaInfo& child, UnitPtr unit) override {
+    if (child.name == Tags::PtrMark)
+      mark_ = std::move(unit);
+    else if (child.name == Tags::PtrValue)
+      unit_ = std::move(unit);
+    else
+      RefuseChild(child, UnexpectedPointerChildKey, 414);
+  }
+
+  void Finalize() override {
+    MarkAs(Markers::IsReference);
+    AddTrait(Tags::PtrMark, std::move(mark_));
+    SimpleNode::Finalize();
+  }
+
+private:
+  UnitPtr mark_;
+};
+
+class OptionalTypeNode final : public SimpleNode {
+public:
+  using SimpleNode::SimpleNode;
+
+  void Process(const MetaInfo& child, UnitPtr unit) override {
+    const string_view name = child.name;
+    if (name == Tags::IsNull || name == Tags::IsInit) {
+      flagName_ = name == Tags::IsNull ? Name(Tags::IsNull) : Name(Tags::IsInit);
+      flag_ = std::move(unit);
+    } else if (name == Tags::Value) {
+      unit_ = Util::HasTrait(*unit, Markers::IsOptional) ? Wrap(std::move(unit)) : std::move(unit);
+    } else {
+      RefuseChild(child, UnexpectedOptionalChildKey, 521);
+    }
+  }
+
+  void Finalize() override {
+    MarkAs(Markers::IsOptional);
+    AddTrait(flagName_, std::move(flag_));
+    SimpleNode::Finalize();
+  }
+
+private:
+  // On one unit, the flags of two optionals could not be told apart.
+  UnitPtr Wrap(UnitPtr inner) {
+    UnitPtr wrapper = factory_.CreateComposite();
+    Util::AddProperty(*wrapper, Tags::Value, std::move(inner), factory_);
+    Util::AddNilTrait(*wrapper, Markers::IsRecursive, factory_);
+    return wrapper;
+  }
+
+  Name flagName_;
+  UnitPtr flag_;
+};
+
+using NodeFactory = std::unique_ptr<ProcessingNode> (*)(ProcessingNode& parent, MetaInfo meta, UnitFactory& factory);
+
+template <typename Node>
+std::unique_ptr<ProcessingNode> CreateNode(ProcessingNode& parent, MetaInfo meta, UnitFactory& factory) {
+  return std::make_unique<Node>(&parent, std::move(meta), factory);
+}
+
+constexpr std::pair<string_view, NodeFactory> NodeFactoryTable[] = {
+    {Tags::Vector, CreateNode<ContainerNode>},
+    {Tags::Map, CreateNode<ContainerNode>},
+    {Tags::Multimap, CreateNode<ContainerNode>},
+    {Tags::Set, CreateNode<ContainerNode>},
+    {Tags::List, CreateNode<ContainerNode>},
+    {Tags::RawPtr, CreateNode<RawPtrNode>},
+    {Tags::SharedPtr, CreateNode<SmartPtrNode>},
+    {Tags::AutoPtr, CreateNode<SmartPtrNode>},
+    {Tags::OptionalType, CreateNode<OptionalTypeNode>},
+    {Tags::Optional, CreateNode<OptionalTypeNode>},
+    {Tags::CheckedType, CreateNode<OptionalTypeNode>},
+};
+
+class PORSerializer final : public PorAwareSerializer {
+public:
+  PORSerializer(UnitFactory& factory, UnitPtr& result)
+      : root_(nullptr, MetaInfo(""), factory), result_(result), factory_(factory) {
+    RegisterInterface<PorAwareSerializer>();
+  }
+
+  Serializer& Write(const MetaInfo& meta, bool value) override { return Add(meta, value); }
+  Serializer& Write(const MetaInfo& meta, uint8_t value) override { return Add(meta, value); }
+  Serializer& Write(const MetaInfo& meta, const Common::Guid& value) override { return Add(meta, value); }
+  Serializer& Write(const MetaInfo& meta, const Common::Error& value) override { return Add(meta, value); }
+  Serializer& Write(const MetaInfo& meta, const std::u16string& value) override { return Add(meta, value); }
+  Serializer& Write(const MetaInfo& meta, uint32_t value) override { return Add(meta, value); }
+  Serializer& Write(const MetaInfo& meta, double value) override { return Add(meta, value); }
+  Serializer& Write(const MetaInfo& meta, uint64_t value) override { return Add(meta, value); }
+  Serializer& Write(const MetaInfo& meta, int32_t value) override { return Add(meta, value); }
+  Serializer& Write(const MetaInfo& meta, int64_t value) override { return Add(meta, value); }
+  Serializer& Write(const MetaInfo& meta, int16_t value) override { return Add(meta, value); }
+  Serializer& Write(const MetaInfo& meta, uint16_t value) override { return Add(meta, value); }
+  Serializer& Write(const MetaInfo& meta, const Blob& value) override { return Add(meta, value); }
+
+  Serializer& Write(const MetaInfo& meta, const std::string& value) override {
+    return Add(meta, Common::FromUtf8(value));
+  }
+
+  Serializer& Write(const MetaInfo& meta, const SharedBuffer& value) override {
+    return Add(meta, Blob(value.data.get(), value.data.get() + value.size));
+  }
+
+  uint8_t* ClearBuffer(Blob& buffer) override {
+    buffer.clear();
+    return buffer.data();
+  }
+
+  SharedBuffer CreateSharedBuffer() override { return {std::shared_ptr<uint8_t[]>(static_cast<uint8_t*>(nullptr)), 0}; }
+
+  MetaInfo GetCurrentMetaInfo() override { return pending_ ? *pending_ : Top().GetMetaInfo(); }
+
+  Serializer& BeginObject(const MetaInfo& meta) override {
+    if (const NodeFactory create = ::Serialization::FindByTag(NodeFactoryTable, meta.name)) {
+      MaterializePending<BridgeNode>();
+      nodes_.push_back(create(Top(), meta, factory_));
+    } else {
+      MaterializePending<CompositeNode>();
+      pending_ = meta;
+    }
+    return *this;
+  }
+
+  Serializer& EndObject() override {
+    MaterializePending<CompositeNode>();
+    if (!nodes_.empty()) {
+      nodes_.back()->Finalize();
+      nodes_.pop_back();
+    }
+    if (nodes_.empty())
+      result_ = root_.ReleaseUnit();
+    return *this;
+  }
+
+  void SetSubjectVersion(uint64_t version) override { subjectVersion_ = version; }
+  uint64_t GetSubjectVersion() override { return subjectVersion_; }
+
+  PorAwareSerializer& WriteUnit(const MetaInfo& meta, const View::Unit* unit) override {
+    UnitPtr copy = unit ? Util::CopyUnit(*unit, factory_) : factory_.CreateNil();
+    if (!unit)
+      Util::AddNilTrait(*copy, Markers::IsEmpty, factory_);
+    return AddValueUnit(meta, std::move(copy));
+  }
+
+private:
+  ProcessingNode& Top() { return nodes_.empty() ? root_ : *nodes_.back(); }
+
+  template <typename Node>
+  void MaterializePending() {
+    if (!pending_)
+      return;
+    nodes_.push_back(CreateNode<Node>(Top(), std::move(*pending_), factory_));
+    pending_.reset();
+  }
+
+  template <typename T>
+  Serializer& Add(const MetaInfo& meta, const T& value) {
+    return AddValueUnit(meta, factory_.Create(value));
+  }
+
+  PORSerializer& AddValueUnit(const MetaInfo& meta, UnitPtr unit) {
+    ApplyMetaInfo(*unit, meta, factory_);
+    if (meta.name.empty())
+      MaterializePending<BridgeNode>();
+    else
+      MaterializePending<CompositeNode>();
+
+    if (nodes_.empty())
+      result_ = std::move(unit);
+    else
+      nodes_.back()->Process(meta, std::move(unit));
+    return *this;
+  }
+
+  std::vector<std::unique_ptr<ProcessingNode>> nodes_; // The innermost is the last.
+  BridgeNode root_;
+  // An object of an ordinary name gets its node only when its first content shows what it is.
+  std::optional<MetaInfo> pending_;
+  UnitPtr& result_;
+  UnitFactory& factory_;
+  uint64_t subjectVersion_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<PorAwareSerializer> CreatePORSerializer(UnitFactory* factory, UnitPtr& result) {
+  result.reset();
+  return std::make_unique<PORSerializer>(*factory, result);
+}
+
+} // namespace Por::Serialization
