@@ -137,9 +137,9 @@ private:
   void LeaveFullVolume() {
     // Closing comes first: it may bring out the error behind the short write.
     CloseVolume(false);
-    // A medium that takes nothing would be given empty volumes without end, and bytes that the records place on
-    // this volume cannot go to another.
-    if (VolumeSize(currentVolume_) == 0 || ArchiveSize() < pinnedEnd_)
+    // A medium that takes nothing would be given empty volumes without end, and a record that is cut in two
+    // would make the archive unreadable.
+    if (VolumeSize(currentVolume_) == 0 || ArchiveSize() < reservedEnd_)
       Fail(Errors::NoSpace, "WriteOutCache", 497);
     CreateVolume();
   }
@@ -152,8 +152,7 @@ private:
       CloseVolume(false);
       CreateVolume();
     }
-    // Readers follow a header into the next volume, but look for the end records on the last one only.
-    pinnedEnd_ = position_ + (request.endRecords ? size : std::min<int64_t>(size, 1));
+    reservedEnd_ = position_ + size;
   }
 
   void CreateVolume() {
@@ -311,7 +310,7 @@ private:
 
   std::unique_ptr<backupmedia::FileProxy> volume_; // Null between volumes.
   int64_t volumeLimit_ = UnlimitedSize;
-  int64_t pinnedEnd_ = 0;                     // The open volume must not end before this position.
+  int64_t reservedEnd_ = 0;                   // The open volume must not end before this position.
   std::vector<std::u16string> closedVolumes_; // Paths from the root of the space, until the archive is finished.
   bool mediaBegun_ = false;
   bool nextVolumeWithoutRequest_;

@@ -16,8 +16,8 @@ namespace FileZ {
 //
 // A volume ends when its file takes no more: at the size limit, but also on a full disk or at the system's limit on
 // file sizes. So even an archive without a limit may be split. The callback is asked before each such volume and can
-// refuse it, and a VolumeCountRequest tells the count, also after Flush. A new volume that takes no byte fails the
-// archive with Errors::NoSpace.
+// refuse it, and a VolumeCountRequest tells the count, also after Flush. A volume that takes no byte, or ends within
+// a reservation, fails the archive with Errors::NoSpace.
 //
 // Flush finishes the archive and gives the last volume its final name; if it leaves no error, every byte that Write
 // accepted is on disk. A failure of the archive is for good: taking the error does not clear it, every later
