@@ -1,0 +1,163 @@
+#include "core/backup/file_space_wrapper.h"
+
+#include <vector>
+
+#include "core/backup/file_space_requests.h"
+#include "core/backup/speed_limitator.h"
+#include "tests/support/faulty_output.h"
+#include "tests/zip/volume_fixture.h"
+
+namespace {
+
+using namespace backupmedia;
+using namespace std::chrono_literals;
+using namespace Testing;
+using std::chrono::milliseconds;
+using testing::ElementsAre;
+namespace Errors = FileSystem::Errors;
+
+size_t Offer(o_file& file, size_t size) {
+  size_t written = SIZE_MAX;
+  file.Write(std::string(size, 'x').data(), size, &written);
+  return written;
+}
+
+class FileSpaceTest : public VolumeFixture {
+protected:
+  std::unique_ptr<ExtendedFileSpace> MakeSpace(const VolumeWriterOptions& options = {}) {
+    return CreateFileSpaceWrapper(Own(faultyDir.OpenDir(u".")), options);
+  }
+};
+
+TEST_F(FileSpaceTest, VolumeEndsAtTheLimitThatHeldWhenItWasCreated) {
+  const auto space = MakeSpace({.freeSpaceReserve = 1});
+  auto unlimited = space->CreateVolumeFile(u"unlimited", 0, UnlimitedSize);
+  Ask(*space, SetLimitsRequest{.sizeLimit = 10});
+  auto full = space->CreateVolumeFile(u"full", 0, UnlimitedSize);
+  auto roomy = space->CreateVolumeFile(u"roomy", 30, UnlimitedSize);
+
+  EXPECT_EQ(Offer(*unlimited, 25), 25U);
+  EXPECT_EQ(Offer(*roomy, 25), 25U);
+  EXPECT_EQ(Offer(*full, 25), 10U);
+  EXPECT_EQ(Offer(*full, 1), 0U);
+  EXPECT_FALSE(full->Failed());
+  EXPECT_FALSE(space->CloseVolumeFile(std::move(unlimited)));
+  EXPECT_FALSE(space->CloseVolumeFile(std::move(roomy)));
+  EXPECT_TRUE(space->CloseVolumeFile(std::move(full)));
+
+  EXPECT_EQ(space->CreateVolumeFile(u"impossible", 6, 5), nullptr);
+  EXPECT_EQ(TakeCodes(*space), Codes{Errors::CreateFailed});
+  EXPECT_THAT(ListDirectory(temp.Path()), ElementsAre("full", "roomy", "unlimited"));
+}
+
+TEST_F(FileSpaceTest, ReserveOfFreeSpaceIsKeptToTheByte) {
+  disk.free = 110;
+  const auto space = MakeSpace({.freeSpaceReserve = 100});
+  const auto volume = space->CreateVolumeFile(u"volume", 0, UnlimitedSize);
+  EXPECT_EQ(Offer(*volume, 11), 0U);
+  EXPECT_EQ(TakeCodes(*volume), Codes{Errors::ReserveReached});
+  EXPECT_EQ(Offer(*volume, 10), 10U);
+  Ask(*volume, SetFreeSpaceReserveRequest{.reserve = 95});
+  EXPECT_EQ(Offer(*volume, 5), 5U);
+
+  Ask(*space, SetFreeSpaceReserveRequest{.reserve = 96});
+  EXPECT_EQ(space->CreateVolumeFile(u"refused", 0, UnlimitedSize), nullptr);
+  EXPECT_EQ(TakeCodes(*space), Codes{Errors::ReserveReached});
+  EXPECT_THAT(ListDirectory(temp.Path()), ElementsAre("volume"));
+}
+
+TEST_F(FileSpaceTest, FileFactoryOfADirectoryCreatesAlignedVolumes) {
+  struct FactoryDir final : posix_dir {
+    struct Factory final : FileFactory {
+      explicit Factory(const std::string& path) : target(path + "/direct") {}
+      rio_file* Create(const char16_t* name, LockMode lockMode, const AccessRights* access) override {
+        return target.Create(name, lockMode, access);
+      }
+      uint32_t GetAlignment() override { return 512; }
+      posix_dir target;
+    };
+
+    using posix_dir::OpenDir;
+    using posix_dir::posix_dir;
+    rio_dir* OpenDir(const char16_t*) override { return new FactoryDir(GetNativePath()); }
+    void IOCTL(void* request) override { static_cast<GetFileFactoryRequest*>(request)->factory = &factory; }
+    Factory factory{GetNativePath()};
+  };
+  std::filesystem::create_directory(temp / "direct");
+  const auto make = [&](bool directoryRequest) {
+    return CreateFileSpaceWrapper(std::make_unique<FactoryDir>(temp.Path()),
+                                  {.directoryRequest = directoryRequest, .maxVolumeSize = 1500});
+  };
+  EXPECT_TRUE(make(false)->CreatesFilesDirectly());
+
+  const auto space = make(true);
+  EXPECT_FALSE(space->CreatesFilesDirectly());
+  EXPECT_EQ(space->CreateVolumeFile(u"volume", 1, 511), nullptr);
+  EXPECT_EQ(Offer(*space->CreateVolumeFile(u"volume", 1, 512), 2048), 1024U);
+  EXPECT_THAT(ListDirectory(temp / "direct"), ElementsAre("volume"));
+}
+
+class SpeedLimitTest : public testing::Test, public PacingClock {
+protected:
+  // Every write to it takes `writeTime`.
+  struct SlowOutput final : FaultyOutput {
+    explicit SlowOutput(SpeedLimitTest& test) : test(test) {}
+    void Write(const void* buffer, size_t size, size_t* written) override {
+      test.now += test.writeTime;
+      test.chunks.push_back(size);
+      FaultyOutput::Write(buffer, size, written);
+    }
+    SpeedLimitTest& test;
+  };
+
+  milliseconds Now() override { return now; }
+  void Sleep(milliseconds duration) override { now += duration; }
+
+  std::unique_ptr<o_file> Limit(int64_t limit, uint32_t alignment = 1) {
+    output = new SlowOutput(*this);
+    return CreateSpeedLimitator(Own(output), limit, alignment, *this);
+  }
+
+  milliseconds now = 0ms;
+  milliseconds writeTime = 0ms;
+  std::vector<size_t> chunks;
+  SlowOutput* output = nullptr;
+};
+
+TEST_F(SpeedLimitTest, AbsoluteLimitPacesAlignedChunksAndSavesUpNoLongBurst) {
+  const auto file = Limit(1000, 512);
+  writeTime = 100ms;
+  EXPECT_EQ(Offer(*file, 2500), 2500U);
+  EXPECT_THAT(chunks, ElementsAre(1024, 1024, 452));
+  EXPECT_EQ(now, 2048ms + writeTime);
+
+  const milliseconds start = now += 1h;
+  Offer(*file, 100 * 1024);
+  EXPECT_GT(now - start, 90s);
+  EXPECT_LT(now - start, 103s);
+}
+
+TEST_F(SpeedLimitTest, PercentLimitSleepsItsShareOfTheTimeGoneBy) {
+  const auto file = Limit(-30);
+  writeTime = 100ms;
+  for (const milliseconds end : {100ms, 270ms, 489ms}) {
+    Offer(*file, 5000);
+    EXPECT_EQ(now, end);
+  }
+}
+
+TEST_F(SpeedLimitTest, OtherLimitsAreNoneAndFailuresComeOutInFlush) {
+  for (const int64_t limit : {0, -100}) {
+    const auto file = Limit(limit);
+    EXPECT_EQ(file.get(), output);
+  }
+  const auto file = Limit(10);
+  output->failingWrite = 1;
+  output->writeError = SomeError(Errors::WriteFailed);
+  EXPECT_EQ(Offer(*file, 30), 15U);
+  EXPECT_FALSE(file->Failed());
+  file->Flush();
+  EXPECT_EQ(TakeCodes(*file), Codes{Errors::WriteFailed});
+}
+
+} // namespace
