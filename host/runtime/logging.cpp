@@ -49,7 +49,7 @@ std::string Configure(const std::string& configuration) {
     if (configuration == "level=" + std::to_string(level))
       SetTraceThreshold(level);
   }
-  const std::string state = "level=" + std::to_string(GetTraceThreshold());
+  std::string state = "level=" + std::to_string(GetTraceThreshold());
   if (configuration == "level" || configuration == state)
     return state;
   return "not understood: '" + configuration + "' (known are 'level' and 'level=0' to 'level=5')";

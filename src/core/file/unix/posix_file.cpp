@@ -174,7 +174,9 @@ void posix_file::Unlock(uint64_t offset, uint64_t length) {
 
 Common::Error DoLockFileHandle(int fd, RangeLock lock, bool wait, uint64_t offset, uint64_t length) {
   struct flock range {};
-  range.l_type = lock == RangeLock::Shared ? F_RDLCK : lock == RangeLock::Exclusive ? F_WRLCK : F_UNLCK;
+  range.l_type = static_cast<short>(lock == RangeLock::Shared      ? F_RDLCK
+                                    : lock == RangeLock::Exclusive ? F_WRLCK
+                                                                   : F_UNLCK);
   range.l_whence = SEEK_SET;
   range.l_start = static_cast<off_t>(offset);
   range.l_len = static_cast<off_t>(length);

@@ -267,21 +267,21 @@ void JobControl::FinishFromOwnedState(JobState from, JobState to, int line) {
 
 namespace Detail {
 
-Common::Error SideExceptionDescription::DescribeException(const Common::Error& error) const {
+Common::Error SideDescription::DescribeException(const Common::Error& error) const {
   return Common::MakeTraceLevelError(Errors::ThrewError,
                                      Common::FormatMessage(OperationThrewErrorKey, Common::GetLocalizedText(side_)),
                                      Source.Tag("DescribeException", lines_.error))
       .SetCause(error);
 }
 
-Common::Error SideExceptionDescription::DescribeStdException(const std::exception& exception) const {
+Common::Error SideDescription::DescribeStdException(const std::exception& exception) const {
   return Common::MakeTraceLevelError(
       Errors::ThrewStdException,
       Common::FormatMessage(OperationThrewStdExceptionKey, Common::GetLocalizedText(side_), exception.what()),
       Source.Tag("DescribeStdException", lines_.stdException));
 }
 
-Common::Error SideExceptionDescription::DescribeUnknownException() const {
+Common::Error SideDescription::DescribeUnknownException() const {
   return Common::MakeTraceLevelError(
       Errors::ThrewUnknownException,
       Common::FormatMessage(OperationThrewUnknownExceptionKey, Common::GetLocalizedText(side_)),

@@ -62,7 +62,7 @@ private:
 namespace Detail {
 
 // Describes an exception from one side of a run.
-class SideExceptionDescription : public OperationDescription {
+class SideDescription : public OperationDescription {
 public:
   Common::Error DescribeException(const Common::Error& error) const override;
   Common::Error DescribeStdException(const std::exception& exception) const override;
@@ -75,7 +75,7 @@ protected:
     uint32_t unknownException;
   };
 
-  SideExceptionDescription(Common::MessageKey side, Lines lines) : side_(side), lines_(lines) {}
+  SideDescription(Common::MessageKey side, Lines lines) : side_(side), lines_(lines) {}
 
 private:
   Common::MessageKey side_;
@@ -85,15 +85,15 @@ private:
 } // namespace Detail
 
 // For exceptions from the action's Perform.
-class JobControl::PerformExceptionDescription final : public Detail::SideExceptionDescription {
+class JobControl::PerformExceptionDescription final : public Detail::SideDescription {
 public:
-  PerformExceptionDescription() : SideExceptionDescription(PerformSideKey, {50, 55, 60}) {}
+  PerformExceptionDescription() : SideDescription(PerformSideKey, {50, 55, 60}) {}
 };
 
 // For exceptions from the handler's Completed.
-class JobControl::FinishExceptionDescription final : public Detail::SideExceptionDescription {
+class JobControl::FinishExceptionDescription final : public Detail::SideDescription {
 public:
-  FinishExceptionDescription() : SideExceptionDescription(FinishSideKey, {69, 74, 79}) {}
+  FinishExceptionDescription() : SideDescription(FinishSideKey, {69, 74, 79}) {}
 };
 
 } // namespace Async
