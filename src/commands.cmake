@@ -1,6 +1,16 @@
 add_subsystem(commands
   SOURCES
     enterprise/common/runtime/component_registry.cpp
+    enterprise/common/tol/command/async_lock.cpp
+    enterprise/common/tol/command/base_factory.cpp
+    enterprise/common/tol/command/base_factory_addon.cpp
+    enterprise/common/tol/command/cancel_handler_stack.cpp
+    enterprise/common/tol/command/command_base.cpp
+    enterprise/common/tol/command/command_results.cpp
+    enterprise/common/tol/command/lock_batch.cpp
+    enterprise/common/tol/command/machine_link_storage.cpp
+    enterprise/common/tol/command/plain_types_addon.cpp
+    enterprise/common/tol/utils/not_supported_yet.cpp
     enterprise/tools/log/binding/command_binding.cpp
     enterprise/tools/log/binding/log_view_binding.cpp
     enterprise/tools/log/binding/optional_binding.cpp

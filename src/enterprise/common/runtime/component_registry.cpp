@@ -1,6 +1,7 @@
 #include "enterprise/common/runtime/component_registry.h"
 
 #include "core/common/format_message.h"
+#include "enterprise/common/por/access/const_unit.h"
 
 namespace Runtime {
 namespace {
@@ -50,6 +51,11 @@ Common::Error MakeBadCastError(uint32_t id, const char* interfaceName) {
             Source.Tag("MakeBadCastError", 75)};
   return {Errors::ComponentBadCast, Common::FormatMessage(ComponentBadCastByNumberKey, id, interfaceName),
           Source.Tag("MakeBadCastError", 76)};
+}
+
+Por::Construction::UnitFactory& ComponentRegistry::GetViewUnitFactory() {
+  Por::Construction::UnitFactory* factory = Por::GetViewUnitFactory();
+  return factory ? *factory : Por::GetDefaultUnitFactory();
 }
 
 } // namespace Runtime

@@ -9,6 +9,10 @@
 #include "enterprise/common/runtime/component_ids.h"
 #include "enterprise/common/runtime/error_codes.h"
 
+namespace Por::Construction {
+class UnitFactory;
+}
+
 namespace Runtime {
 
 // Empty for a component that is known by its number only.
@@ -38,6 +42,9 @@ public:
       return *found;
     throw HasComponent(id) ? MakeBadCastError(id, typeid(Interface).name()) : MakeNotFoundError(id);
   }
+
+  // The host's, which is no component. This binary's own stands in when the host has none.
+  static Por::Construction::UnitFactory& GetViewUnitFactory();
 
 private:
   ComponentAccessor* accessor_;

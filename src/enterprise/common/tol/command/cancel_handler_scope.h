@@ -1,0 +1,25 @@
+#pragma once
+
+#include "enterprise/common/tol/command/activity_context.h"
+#include "enterprise/common/tol/utils/trace_failure.h"
+
+namespace Tol {
+
+// Keeps a cancel handler registered with the host.
+class CancelHandlerScope : Common::NonCopyable {
+public:
+  // Throws the context's refusal.
+  CancelHandlerScope(ActivityContext& context, CancelHandler& handler) : context_(context) {
+    if (const Common::Error refusal = context_.PushCancelHandler(handler); refusal.Failed())
+      throw refusal;
+  }
+
+  virtual ~CancelHandlerScope() {
+    TraceFailure([&] { return context_.PopCancelHandler(); });
+  }
+
+private:
+  ActivityContext& context_;
+};
+
+} // namespace Tol

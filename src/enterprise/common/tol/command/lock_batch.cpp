@@ -1,0 +1,90 @@
+#include "enterprise/common/tol/command/lock_batch.h"
+
+#include "core/common/error_parameters.h"
+#include "core/common/format_message.h"
+#include "core/common/trace.h"
+#include "enterprise/common/async/waiting_handler.h"
+#include "enterprise/common/tol/command/async_lock.h"
+#include "enterprise/common/tol/command/command_source.h"
+#include "enterprise/common/tol/error_codes.h"
+
+namespace Tol {
+namespace {
+
+// A lock that cannot tell its name is released all the same: held, it would block every later command that needs it.
+void ReleaseLock(Locking::AcquiredLock& lock) {
+  std::u16string name;
+  const auto attempt = [&](auto step) {
+    try {
+      step();
+    } catch (const Common::Error& error) {
+      Common::TraceError(Common::TraceLevel::Handled,
+                         Common::MakeTraceLevelError(Errors::LockNotReleased,
+                                                     Common::FormatMessage(LockNotReleasedKey, name),
+                                                     CommandSource.Tag("Release", 706))
+                             .SetCause(error));
+    }
+  };
+  attempt([&] { name = lock.GetName(); });
+  attempt([&] { lock.Release(); });
+}
+
+} // namespace
+
+CommandBase::LockBatch::LockBatch(Locking::LockManager& lockManager, CancelHandlerStack& cancelStack)
+    : lockManager_(lockManager), cancelStack_(cancelStack) {
+  cancelStack_.Push(*this);
+}
+
+CommandBase::LockBatch::~LockBatch() {
+  cancelStack_.Pop();
+  while (!acquired_.empty()) {
+    try {
+      Release();
+    } catch (...) {
+      // Letting it out of a destructor would end the host's process.
+      CommandSource.Report("!\"Releasing a lock threw an unknown exception.\"", 712);
+    }
+  }
+}
+
+void CommandBase::LockBatch::AddLock(const LockRequest& request) {
+  const std::shared_ptr<Locking::Lock> lock = lockManager_.GetLock(request.lockName);
+  lock->SetParameter(request.lockParameter);
+  requested_.try_emplace(lock->GetName(), lock);
+}
+
+Common::Error CommandBase::LockBatch::Cancel(const Common::Error& /*reason*/) {
+  jobControl_.RequestCancel();
+  return Common::SuccessError;
+}
+
+void CommandBase::LockBatch::AcquireAll() {
+  try {
+    for (; !requested_.empty(); requested_.erase(requested_.begin()))
+      Acquire(requested_.begin()->second);
+  } catch (const Common::Error&) {
+    Release();
+    throw;
+  }
+}
+
+void CommandBase::LockBatch::Acquire(const std::shared_ptr<Locking::Lock>& lock) {
+  // The slot is in the list from the start, so no failure can lose a lock that the host has granted.
+  AcquireLock action(lock, acquired_.emplace_back());
+  Async::WaitingHandler waiting(false);
+  jobControl_.Perform(action, &waiting);
+  if (const Common::Error result = waiting.Wait(nullptr); result.Failed())
+    throw result;
+}
+
+void CommandBase::LockBatch::Release() {
+  while (!acquired_.empty()) {
+    const std::shared_ptr<Locking::AcquiredLock> lock = std::move(acquired_.back());
+    acquired_.pop_back();
+    if (lock)
+      ReleaseLock(*lock);
+  }
+}
+
+} // namespace Tol

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace Tol {
+
+// Throws Errors::NotSupportedYet.
+[[noreturn]] void NotSupportedYet();
+
+} // namespace Tol
