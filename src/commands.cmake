@@ -15,5 +15,6 @@ add_subsystem(commands
     enterprise/tools/log/binding/log_view_binding.cpp
     enterprise/tools/log/binding/optional_binding.cpp
     enterprise/tools/log/binding/type_meta_traits.cpp
+    enterprise/tools/log/impl/commands.cpp
   DEPENDS serialization
 )
