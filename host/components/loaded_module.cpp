@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <stdexcept>
 #include <string>
 
 #include "core/common/trace.h"
@@ -13,14 +12,15 @@ namespace {
 
 [[noreturn]] void ThrowLoaderError() {
   const char* reason = dlerror();
-  throw std::runtime_error(std::string("cannot load the module: ") + (reason ? reason : "unknown reason"));
+  throw MakeError(Errors::ModuleNotLoaded,
+                  std::string("Cannot load the module: ") + (reason ? reason : "unknown reason"));
 }
 
 } // namespace
 
-// Made absolute because dlopen would look for a bare name in the library path.
+// With "./" in front of a relative path, because dlopen would look for a bare name in the library path.
 SharedObject::SharedObject(const std::filesystem::path& path)
-    : handle_(dlopen(std::filesystem::absolute(path).c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    : handle_(dlopen(("." / path).c_str(), RTLD_NOW | RTLD_LOCAL)) {
   if (!handle_)
     ThrowLoaderError();
 }

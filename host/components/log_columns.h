@@ -1,0 +1,97 @@
+#pragma once
+
+// How the members of rows and filters are kept in the log database.
+
+#include <string>
+#include <utility>
+
+#include "enterprise/tools/log/binding/log_row.h"
+#include "enterprise/tools/log/binding/row_selection.h"
+#include "host/components/sqlite.h"
+#include "host/components/value_text.h"
+
+namespace Host {
+
+// For a member of type T: the `Declaration` of its column, `Store`, and `Load`, which refuses a value that some
+// other client has written and that the member cannot hold. A NULL that is inserted becomes the default.
+template <typename T>
+struct LogColumn {
+  static constexpr char Declaration[] = "INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0";
+
+  static Sqlite::Value Store(T member) { return int64_t{member}; }
+
+  static bool Load(const Sqlite::Value& value, T& member) {
+    const auto* number = std::get_if<int64_t>(&value);
+    member = number ? static_cast<T>(*number) : T{};
+    return number && (std::is_same_v<T, bool> || int64_t{member} == *number);
+  }
+};
+
+template <>
+struct LogColumn<std::u16string> {
+  static constexpr char Declaration[] = "TEXT NOT NULL ON CONFLICT REPLACE DEFAULT ''";
+
+  static Sqlite::Value Store(const std::u16string& member) { return EncodeUtf8(member); }
+
+  // A blob is what a client gets that reads the text from a file.
+  static bool Load(const Sqlite::Value& value, std::u16string& member) {
+    if (const auto* text = std::get_if<std::string>(&value))
+      member = DecodeUtf8(*text);
+    else if (const auto* bytes = std::get_if<Sqlite::Blob>(&value))
+      member = DecodeUtf8(std::string(bytes->begin(), bytes->end()));
+    else
+      return false;
+    return true;
+  }
+};
+
+template <>
+struct LogColumn<Common::Guid> {
+  static constexpr char Declaration[] =
+      "TEXT COLLATE NOCASE NOT NULL ON CONFLICT REPLACE DEFAULT '00000000-0000-0000-0000-000000000000'";
+
+  static Sqlite::Value Store(const Common::Guid& member) { return member.ToString(); }
+
+  static bool Load(const Sqlite::Value& value, Common::Guid& member) {
+    const auto* text = std::get_if<std::string>(&value);
+    const std::optional<Common::Guid> guid = text ? ParseGuid(*text) : std::nullopt;
+    member = guid.value_or(Common::Guid());
+    return guid.has_value();
+  }
+};
+
+template <>
+struct LogColumn<Common::Optional<Common::Error>> {
+  static constexpr char Declaration[] = "BLOB DEFAULT NULL";
+
+  static Sqlite::Value Store(const Common::Optional<Common::Error>& member) {
+    if (member.IsNull())
+      return {};
+    uint32_t length = 0;
+    const std::unique_ptr<uint8_t[]> bytes = Common::Error::Serialize(member.Get(), length);
+    return Sqlite::Blob(bytes.get(), bytes.get() + length);
+  }
+
+  static bool Load(const Sqlite::Value& value, Common::Optional<Common::Error>& member) {
+    const auto* bytes = std::get_if<Sqlite::Blob>(&value);
+    if (bytes)
+      member = Common::Error::Deserialize(bytes->data(), static_cast<uint32_t>(bytes->size()));
+    return bytes || std::holds_alternative<std::monostate>(value);
+  }
+};
+
+// Of filters only. As one JSON array, a set of any size is a single parameter.
+template <>
+struct LogColumn<LogViewManagement::GuidSet> {
+  static Sqlite::Value Store(const LogViewManagement::GuidSet& member) {
+    std::string items;
+    for (const Common::Guid& guid : member)
+      items += (items.empty() ? "\"" : ",\"") + guid.ToString() + '"';
+    return '[' + items + ']';
+  }
+};
+
+template <typename Member>
+using LogColumnOf = LogColumn<std::remove_cvref_t<Member>>;
+
+} // namespace Host

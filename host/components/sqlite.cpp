@@ -1,0 +1,105 @@
+#include "host/components/sqlite.h"
+
+#include <sqlite3.h>
+
+#include "host/components/errors.h"
+
+namespace Host::Sqlite {
+namespace {
+
+// How long to wait for another process that has the file locked.
+constexpr int BusyMilliseconds = 10'000;
+
+struct Binder {
+  int operator()(std::monostate) const { return sqlite3_bind_null(statement, index); }
+  int operator()(int64_t number) const { return sqlite3_bind_int64(statement, index, number); }
+  int operator()(double number) const { return sqlite3_bind_double(statement, index, number); }
+
+  int operator()(const std::string& text) const {
+    return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  }
+
+  int operator()(const Blob& bytes) const {
+    return bytes.empty() ? sqlite3_bind_zeroblob(statement, index, 0)
+                         : sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+  }
+
+  sqlite3_stmt* statement;
+  int index;
+};
+
+} // namespace
+
+// With "./" in front of a relative path, SQLite reads no URI or ":memory:" into it.
+Database::Database(const std::filesystem::path& path) : name_(path) {
+  sqlite3* handle = nullptr;
+  const int status =
+      sqlite3_open_v2(("." / path).c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  handle_.reset(handle);
+  Check(status);
+  Check(sqlite3_busy_timeout(handle, BusyMilliseconds));
+}
+
+void Database::Execute(const std::string& sql) {
+  Check(sqlite3_exec(handle_.get(), sql.c_str(), nullptr, nullptr, nullptr));
+}
+
+void Database::Check(int status) const {
+  if (status != SQLITE_OK && status != SQLITE_ROW && status != SQLITE_DONE)
+    throw MakeError(Errors::DatabaseFailed, "SQLite failed on '" + name_ + "': " + sqlite3_errmsg(handle_.get()));
+}
+
+void Database::Closer::operator()(sqlite3* handle) const noexcept { sqlite3_close_v2(handle); }
+
+Statement::Statement(Database& database, const std::string& sql) : database_(database) {
+  sqlite3_stmt* handle = nullptr;
+  database_.Check(sqlite3_prepare_v2(database_.handle_.get(), sql.c_str(), -1, &handle, nullptr));
+  handle_.reset(handle);
+}
+
+void Statement::Bind(const std::vector<Value>& values) {
+  sqlite3_reset(handle_.get());
+  int index = 0;
+  for (const Value& value : values)
+    database_.Check(std::visit(Binder{handle_.get(), ++index}, value));
+}
+
+bool Statement::Step() {
+  const int status = sqlite3_step(handle_.get());
+  database_.Check(status);
+  return status == SQLITE_ROW;
+}
+
+Value Statement::Column(int index) const {
+  sqlite3_stmt* handle = handle_.get();
+  switch (sqlite3_column_type(handle, index)) {
+  case SQLITE_INTEGER:
+    return static_cast<int64_t>(sqlite3_column_int64(handle, index));
+  case SQLITE_FLOAT:
+    return sqlite3_column_double(handle, index);
+  case SQLITE_TEXT: {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle, index));
+    database_.Check(text ? SQLITE_OK : SQLITE_NOMEM);
+    return std::string(text, sqlite3_column_bytes(handle, index));
+  }
+  case SQLITE_BLOB: {
+    const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(handle, index));
+    return bytes ? Blob(bytes, bytes + sqlite3_column_bytes(handle, index)) : Blob();
+  }
+  default:
+    return {};
+  }
+}
+
+void Statement::Finalizer::operator()(sqlite3_stmt* handle) const noexcept { sqlite3_finalize(handle); }
+
+Transaction::Transaction(Database& database, Access access) : database_(database) {
+  database_.Execute(access == Access::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+
+Transaction::~Transaction() {
+  if (sqlite3* handle = database_.handle_.get(); !sqlite3_get_autocommit(handle))
+    sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+} // namespace Host::Sqlite

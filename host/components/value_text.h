@@ -1,0 +1,20 @@
+#pragma once
+
+// Values as the host's files and command line spell them.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/common/guid.h"
+
+namespace Host {
+
+// Unlike the runtime's conversions, these go on past a NUL.
+std::string EncodeUtf8(std::u16string_view text);
+std::u16string DecodeUtf8(std::string_view text);
+
+// The text form in either case, and nothing else.
+std::optional<Common::Guid> ParseGuid(std::string_view text);
+
+} // namespace Host
