@@ -1,0 +1,126 @@
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
+
+#include "host/components/log_store.h"
+#include "tests/support/log_rows.h"
+#include "tests/support/process.h"
+#include "tests/support/temporary_directory.h"
+
+namespace {
+
+using namespace Testing;
+using testing::HasSubstr;
+using testing::StartsWith;
+using Arguments = std::vector<std::string>;
+
+class Loghost : public testing::Test {
+protected:
+  ProcessResult Run(Arguments arguments) {
+    arguments.insert(arguments.begin(), {LOGHOST_PATH, "--db", database});
+    return RunProcess(arguments);
+  }
+
+  nlohmann::json RunForJson(const Arguments& arguments) {
+    const ProcessResult run = Run(arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return nlohmann::json::parse(run.out);
+  }
+
+  TemporaryDirectory directory;
+  const std::string database = directory / "logs.db";
+};
+
+TEST_F(Loghost, ListsTheAddonsInTheOrderOfHandOver) {
+  EXPECT_THAT(Run({"--log-file", "a", "--log-file", "b", "addons"}).out,
+              StartsWith("Tol::PlainTypesAddon\nCommand addon for log selection\nCommand addon for log cleanup\n"
+                         "Command addon for log configure\n"));
+}
+
+TEST_F(Loghost, SelectsAndClears) {
+  const nlohmann::json nothing = {{"Rows", nlohmann::json::array()}, {"TotalRows", 0}};
+  EXPECT_EQ(RunForJson({"select"}), nothing);
+  Host::LogStore(database).Add({FullRow(1), FullRow(2), FullRow(3), FullRow(4), RowAt(-7, u"bare")});
+
+  const std::string jobs =
+      FullRow(1).JobID.ToString() + ',' + FullRow(2).JobID.ToString() + ',' + FullRow(3).JobID.ToString();
+  const nlohmann::json page =
+      RunForJson({"select", "--filter", "JobIds=" + jobs, "--filter", "StartDate=-1", "--filter", "FullLineOutput=true",
+                  "--descending", "--offset", "1", "--limit", "1"});
+  EXPECT_EQ(page.at("TotalRows"), 3);
+  ASSERT_EQ(page.at("Rows").size(), 1u);
+  const nlohmann::json& row = page.at("Rows").at(0);
+  EXPECT_EQ(row.size(), 20u);
+  EXPECT_EQ(row.at("Message"), Host::EncodeUtf8(FullRow(2).Message));
+  EXPECT_EQ(row.at("TaskID"), FullRow(2).TaskID.ToString());
+  EXPECT_EQ(row.at("PureDebugTrace"), true);
+  EXPECT_EQ(row.at("OriginalError").at("Message"), "Injected failure");
+  EXPECT_EQ(row.at("OriginalError").at("Causes").at(1).at("Parameters").at("code"), ENOSPC);
+
+  const nlohmann::json bare = RunForJson({"select", "--filter", "TaskName=", "--filter", "Code=0x0"}).at("Rows").at(0);
+  EXPECT_EQ(bare.at("Time"), -7);
+  EXPECT_EQ(bare.at("OriginalError"), nullptr);
+
+  EXPECT_EQ(Run({"clear"}).exitCode, 0);
+  EXPECT_EQ(RunForJson({"select"}), nothing);
+}
+
+TEST_F(Loghost, ConfiguresForRootOnly) {
+  const bool isRoot = geteuid() == 0;
+  const ProcessResult run = Run({"configure", "level=3"});
+  EXPECT_EQ(run.exitCode, isRoot ? 0 : 1);
+  EXPECT_EQ(run.out, isRoot ? "level=3\n" : "");
+  EXPECT_EQ(run.err.find("\ncaused by 0x5 Only an administrator") == std::string::npos, isRoot) << run.err;
+}
+
+TEST_F(Loghost, BadCommandLineIsNamedBeforeAnythingIsDone) {
+  const std::string guid = NumberedGuid(1).ToString();
+  const std::pair<Arguments, std::string> cases[] = {
+      {{}, "command"},
+      {{"selekt"}, "selekt"},
+      {{"select", "--upward"}, "--upward"},
+      {{"select", "clear"}, "clear"},
+      {{"configure"}, "TEXT"},
+      {{"select", "--limit", "-1"}, "'-1'"},
+      {{"select", "--limit", ""}, "--limit"},
+      {{"select", "--offset", "4294967296"}, "'4294967296'"},
+      {{"select", "--filter", "Code"}, "MEMBER=VALUE"},
+      {{"select", "--filter", "Colour=red"}, "'Colour'"},
+      {{"select", "--filter", "Code=12x"}, "'12x'"},
+      {{"select", "--filter", "Code=1", "--filter", "Code=2"}, "twice"},
+      {{"select", "--filter", "FullLineOutput=maybe"}, "'maybe'"},
+      {{"select", "--filter", "JobID=" + guid + "0"}, guid + "0"},
+      {{"select", "--filter", "JobIds=" + guid + ","}, "JobIds"},
+  };
+  for (const auto& [arguments, culprit] : cases) {
+    const ProcessResult run = Run(arguments);
+    EXPECT_EQ(run.exitCode, 2) << culprit;
+    EXPECT_THAT(run.err, HasSubstr(culprit));
+  }
+  EXPECT_THAT(Run({"select", "--help"}).out, HasSubstr("WorkflowIDs"));
+  EXPECT_TRUE(ListDirectory(directory.Path()).empty());
+}
+
+TEST_F(Loghost, FailurePrintsEachCauseAndNoAnswer) {
+  Host::LogStore(database).Add({FullRow(1), FullRow(2)});
+  Host::Sqlite::Database(database).Execute("UPDATE log_rows SET JobID = 'nonsense' WHERE rowid = 2");
+  const ProcessResult damaged = Run({"select"});
+  EXPECT_EQ(damaged.exitCode, 1);
+  EXPECT_EQ(damaged.out, "");
+  EXPECT_THAT(damaged.err, testing::MatchesRegex("0x1350016 [^\n]*\ncaused by 0x7F0008 Row 2 [^\n]* JobID.\n"));
+
+  WriteFile(database, "neither a database nor a module");
+  const std::pair<Arguments, std::string> cases[] = {
+      {{"clear"}, "cannot be used as a log database"},
+      {{"--module", database, "addons"}, "Cannot load the module"},
+  };
+  for (const auto& [arguments, complaint] : cases) {
+    const ProcessResult run = Run(arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.err, testing::AllOf(StartsWith("0x"), HasSubstr(complaint)));
+    EXPECT_EQ(ReadFile(database), "neither a database nor a module");
+  }
+}
+
+} // namespace
