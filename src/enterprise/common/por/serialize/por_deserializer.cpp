@@ -22,7 +22,6 @@
 namespace Por::Serialization {
 namespace {
 
-using ::Serialization::Deserializer;
 using ::Serialization::MetaInfo;
 using ::Serialization::SharedBuffer;
 namespace Markers = ::Serialization::Markers;

@@ -21,7 +21,6 @@ using Construction::UnitFactory;
 using Construction::UnitPtr;
 using ::Serialization::MetaInfo;
 using ::Serialization::MetaInfoTrait;
-using ::Serialization::Serializer;
 using ::Serialization::SharedBuffer;
 using std::string_view;
 namespace Markers = ::Serialization::Markers;

@@ -13,7 +13,7 @@ namespace LogViewManagement {
 using GuidSet = std::set<Common::Guid>;
 
 // Which rows are wanted. An empty member restricts nothing; what the others mean is the log view manager's affair.
-struct RowFilter {
+struct RowFilter { // NOLINT(clang-analyzer-optin.performance.Padding)
   Common::Optional<Common::Guid> TaskID;
   Common::Optional<std::u16string> TaskOwner;
   Common::Optional<std::u16string> TaskName;
