@@ -81,6 +81,17 @@ TEST(MatchUnit, EachOperatorTellsTwoSourcesApart) {
   }
 }
 
+TEST(MatchUnit, LongChainsOfTraitsDoNotHang) {
+  const auto chain = [](int32_t last) {
+    UnitPtr unit = Value(last);
+    for (int level = 0; level < 100; ++level)
+      unit = WithTrait(WithTrait(1, "t"), "t", std::move(unit));
+    return Array(std::move(unit));
+  };
+  EXPECT_TRUE(Meets(*chain(1), {"EqualValue", chain(1)}));
+  EXPECT_TRUE(Meets(*chain(1), {"Less", chain(2)}));
+}
+
 TEST(MatchUnit, UnfitConditionThrows) {
   const struct {
     UnitPtr source;

@@ -8,6 +8,9 @@
 #include "enterprise/common/por/error_codes.h"
 #include "enterprise/common/por/pattern/matching_pattern_finalizer.h"
 #include "enterprise/common/por/pattern/unit_match.h"
+#include "enterprise/common/por/util/compare.h"
+#include "enterprise/common/por/util/copy.h"
+#include "enterprise/common/por/util/equal.h"
 #include "enterprise/common/por/util/value_access.h"
 #include "enterprise/common/por/walk/tree_utils.h"
 #include "enterprise/common/por/walk/unit_walker.h"
@@ -210,6 +213,9 @@ TEST(Nesting, TooDeepATreeIsRefusedAndTheNextIsServed) {
       [&](auto& unit) { Util::HasTraitAnywhere("t").Process(unit); },
       [&](auto& unit) { Util::CopyWithoutMarkedProperties(unit, "t", factory); },
       [&](auto& unit) { EnumerateTraitPaths(unit, "t", paths, true); },
+      [&](auto& unit) { Util::CopyUnit(unit, factory); },
+      [&](auto& unit) { Util::CompareUnits(unit, *nested(MaxNesting + 1)); },
+      [&](auto& unit) { Util::AreUnitsEqual(unit, *nested(MaxNesting + 1)); },
       [&](auto& unit) { MatchUnit(unit, unit); },
       [&](auto& unit) { MatchingPatternFinalizer(factory).Process(unit); },
   };

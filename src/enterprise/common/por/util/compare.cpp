@@ -1,5 +1,6 @@
 #include "enterprise/common/por/util/compare.h"
 
+#include "enterprise/common/por/nesting_guard.h"
 #include "enterprise/common/por/util/binary_value_operation.h"
 #include "enterprise/common/por/util/compare_errors.h"
 #include "enterprise/common/por/util/paired_walks.h"
@@ -135,6 +136,7 @@ int32_t CompareValues(const View::Unit& left, const View::Unit& right) {
 int32_t CompareUnits(const View::Unit& left, const View::Unit& right) {
   if (&left == &right)
     return 0;
+  const NestingGuard nesting;
   const int32_t order = CompareValues(left, right);
   return order != 0 ? order : CompareTraits(left, right);
 }

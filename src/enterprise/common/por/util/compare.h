@@ -5,6 +5,7 @@
 #include "enterprise/common/por/view.h"
 
 // Three-way comparisons: -1 when the left orders first, 0 when the two are the same, otherwise 1.
+// They refuse to go deeper than MaxNesting.
 namespace Por::Util {
 
 // Different kinds order by their index. Arrays order by length first, composites by the names that only one of them

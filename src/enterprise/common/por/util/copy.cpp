@@ -1,6 +1,7 @@
 #include "enterprise/common/por/util/copy.h"
 
 #include "enterprise/common/por/for_each.h"
+#include "enterprise/common/por/nesting_guard.h"
 #include "enterprise/common/por/util/array_helpers.h"
 #include "enterprise/common/por/util/utils.h"
 #include "enterprise/common/por/visit.h"
@@ -37,6 +38,7 @@ struct UnitValueCopier {
 } // namespace
 
 Construction::UnitPtr CopyUnit(const View::Unit& source, Construction::UnitFactory& factory) {
+  const NestingGuard nesting;
   UnitValueCopier copier{factory, nullptr};
   ApplyPolicy<View::Layer>(source, copier);
   ForEachTrait(source, [&](const View::Trait& trait) {

@@ -5,6 +5,7 @@
 namespace Por::Util {
 
 // A deep copy, made wholly by the factory: the value with all below it first, then the traits. Never null.
+// Refuses a tree deeper than MaxNesting.
 Construction::UnitPtr CopyUnit(const View::Unit& source, Construction::UnitFactory& factory);
 
 } // namespace Por::Util

@@ -1,6 +1,11 @@
 #include "enterprise/common/por/util/equal.h"
 
+#include <cstddef>
+#include <memory_resource>
+#include <set>
+
 #include "enterprise/common/por/for_each.h"
+#include "enterprise/common/por/nesting_guard.h"
 #include "enterprise/common/por/util/binary_value_operation.h"
 #include "enterprise/common/por/util/compare_errors.h"
 #include "enterprise/common/por/util/paired_walks.h"
@@ -64,6 +69,7 @@ struct ValueComparator {
 } // namespace
 
 bool AreUnitsEqual(const View::Unit& left, const View::Unit& right) {
+  const NestingGuard nesting;
   return &left == &right || (AreTraitsEqual(left, right) && AreValuesEqual(left, right));
 }
 
@@ -82,7 +88,24 @@ bool AreTraitsIncluded(const View::Unit& left, const View::Unit& right) {
 }
 
 bool AreTraitsEqual(const View::Unit& left, const View::Unit& right) {
-  return AreTraitsIncluded(left, right) && AreTraitsIncluded(right, left);
+  // Each pair is compared once. Testing inclusion both ways would double the work with every level of traits on
+  // traits, and a chain of fifty would never finish.
+  std::byte room[256];
+  std::pmr::monotonic_buffer_resource memory(room, sizeof room, std::pmr::new_delete_resource());
+  std::pmr::set<const View::Trait*> matched(&memory);
+
+  const auto lacksPartner = [&](const View::Trait& sought) {
+    bool found = false;
+    ForEachTrait(right, sought.name(), [&](const View::Trait& trait) {
+      if (AreUnitsEqual(sought.unit(), trait.unit())) {
+        matched.insert(&trait);
+        found = true;
+      }
+    });
+    return !found;
+  };
+  return !ForEachTrait(left, lacksPartner) &&
+         !ForEachTrait(right, [&](const View::Trait& trait) { return !matched.contains(&trait); });
 }
 
 } // namespace Por::Util

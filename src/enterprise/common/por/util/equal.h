@@ -2,6 +2,7 @@
 
 #include "enterprise/common/por/view.h"
 
+// None of these goes deeper than MaxNesting: it throws instead.
 namespace Por::Util {
 
 // Traits and values. A unit equals itself, even when it holds a NaN.
