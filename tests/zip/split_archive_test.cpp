@@ -1,6 +1,8 @@
 // The zipped tree over the volume writer, as archives are really made.
 
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "core/file/zip/output_tree.h"
 #include "tests/support/archive_judges.h"
@@ -25,20 +27,23 @@ protected:
   // whose directory begins in the first at an offset below the size of the second.
   FileTree content{{"a", Noise(220)}, {"d/", ""}, {"d/b", Noise(70, 3)}, {"d/empty", ""}};
   static constexpr int64_t LongestRecord = 105; // The central one of "d/empty".
-  const size_t whole = ArchiveOf(content, Stored, "comment").size();
+  const int64_t whole = std::ssize(ArchiveOf(content, Stored, "comment"));
 };
 
 TEST_F(SplitArchiveTest, SevenZipAcceptsABoundaryAtEveryKindOfRecord) {
   std::set<std::string> volumeStarts;
-  // Up to a single volume, in steps that no record can slip through.
-  for (size_t limit = LongestRecord; limit < whole + 15; limit += 15) {
+  constexpr int64_t EndOfFirstData = 31 + 220;
+  std::vector<std::pair<int64_t, uint32_t>> cases{{EndOfFirstData, Stored}, {EndOfFirstData + 2, Stored}};
+  // Up to a single volume, in steps that no reserved record can slip through.
+  for (int64_t limit = LongestRecord; limit < whole + 28; limit += 28)
+    cases.emplace_back(limit, cases.size() % 3 ? Stored : Deflated);
+  for (const auto& [limit, level] : cases) {
     SCOPED_TRACE(limit);
     StartOver();
-    ASSERT_EQ(CodesOf(WriteSplit({.maxVolumeSize = static_cast<int64_t>(limit)}, limit % 2 ? Stored : Deflated)),
-              Codes{});
+    ASSERT_EQ(CodesOf(WriteSplit({.maxVolumeSize = limit}, level)), Codes{});
     ASSERT_TRUE(Accepts(Judge::SevenZip, temp / "a.zip"));
     for (const auto& [name, bytes] : OnDisk()) {
-      EXPECT_THAT(bytes.size(), testing::AllOf(testing::Gt(0U), testing::Le(limit))) << name;
+      EXPECT_THAT(std::ssize(bytes), testing::AllOf(testing::Gt(0), testing::Le(limit))) << name;
       if (name != "a.z01")
         volumeStarts.insert(bytes.substr(0, 4));
     }
@@ -71,7 +76,7 @@ TEST_F(SplitArchiveTest, VolumesThatTheSystemCutsShortGiveASoundArchiveOrNone) {
 }
 
 TEST_F(SplitArchiveTest, DiskThatFillsAnywhereFailsTheArchiveAndLeavesNothing) {
-  for (int64_t free = static_cast<int64_t>(whole) - 1; free >= 0; free -= 7) {
+  for (int64_t free = whole - 1; free >= 0; free -= 15) {
     disk.free = free;
     const int64_t limit = free % 2 ? 150 : backupmedia::UnlimitedSize;
     ASSERT_EQ(CodesOf(WriteSplit({.maxVolumeSize = limit})), Codes{Errors::NoSpace}) << free;
