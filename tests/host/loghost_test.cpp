@@ -110,10 +110,12 @@ TEST_F(Loghost, FailurePrintsEachCauseAndNoAnswer) {
   EXPECT_EQ(damaged.out, "");
   EXPECT_THAT(damaged.err, testing::MatchesRegex("0x1350016 [^\n]*\ncaused by 0x7F0008 Row 2 [^\n]* JobID.\n"));
 
+  WriteFile(directory / "cut.so", ReadFile(MODULE_PATH).substr(0, 9000));
   WriteFile(database, "neither a database nor a module");
   const std::pair<Arguments, std::string> cases[] = {
       {{"clear"}, "cannot be used as a log database"},
       {{"--module", database, "addons"}, "Cannot load the module"},
+      {{"--module", directory / "cut.so", "addons"}, "cut short"},
   };
   for (const auto& [arguments, complaint] : cases) {
     const ProcessResult run = Run(arguments);
