@@ -5,7 +5,14 @@
 // Close-on-exec from the start, so that a child forked by another thread cannot keep the file and its locks.
 int LinuxExOpen(const char* path, int flags, int mode) { return open(path, flags | O_CLOEXEC, mode); }
 
-int LinuxExClose(int fd) { return close(fd); }
+// Closing alone is not enough: a child that another thread has just forked shares the open file, and would keep
+// its locks until it executes its program.
+int LinuxExClose(int fd) {
+  struct flock everything {};
+  everything.l_type = F_UNLCK;
+  fcntl(fd, F_OFD_SETLK, &everything);
+  return close(fd);
+}
 
 // Locks belong to the open file, so two holders in one process conflict as two processes do.
 int LinuxExRangeLock(int fd, int command, struct flock* lock) {
