@@ -17,7 +17,7 @@ class Agent : Common::NonCopyable {
 public:
   explicit Agent(const std::filesystem::path& module) : module_(module) {}
 
-  // What a host does once with a freshly loaded module. Without a database there is no log view manager.
+  // What a host does once with a freshly loaded module. Without a database the log is empty.
   void Start(const std::optional<std::filesystem::path>& database);
 
   const LoadedModule& Module() const { return module_; }

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "host/cli/argument_values.h"
+#include "host/cli/collect_commands.h"
 #include "host/cli/log_commands.h"
 #include "host/runtime/error_text.h"
 #include "host/runtime/settings.h"
@@ -83,6 +84,7 @@ ExitCode Main(int argc, char** argv) {
   AddOptions(app, options);
   Subcommands subcommands{Addons(app)};
   AddLogCommands(app, subcommands);
+  AddCollectCommands(app, subcommands);
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& request) {

@@ -20,6 +20,8 @@ inline constexpr uint32_t NotALogDatabase = 0x7F0007;
 inline constexpr uint32_t DamagedLogRow = 0x7F0008;
 inline constexpr uint32_t OutputFailed = 0x7F0009;
 inline constexpr uint32_t Unexpected = 0x7F000A;
+inline constexpr uint32_t NoService = 0x7F000B;
+inline constexpr uint32_t NoPostOffice = 0x7F000C;
 
 } // namespace Errors
 

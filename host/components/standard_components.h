@@ -5,6 +5,7 @@
 #include "host/components/component_table.h"
 #include "host/components/connectivity_provider.h"
 #include "host/components/lock_manager.h"
+#include "host/components/post_office_registry.h"
 
 namespace Host {
 
@@ -14,6 +15,7 @@ public:
   StandardComponents() {
     Set<Runtime::ConnectivityProvider>(Runtime::ComponentIds::ConnectivityProvider, connectivity_);
     Set<Locking::LockManager>(Runtime::ComponentIds::LockManager, locks_);
+    Set<Dml::PostOfficeRegistry>(Runtime::ComponentIds::PostOfficeRegistry, postOffices_);
   }
 
   // The manager stays the caller's.
@@ -22,10 +24,12 @@ public:
   }
 
   LockManager& Locks() { return locks_; }
+  PostOfficeRegistry& PostOffices() { return postOffices_; }
 
 private:
   ConnectivityProvider connectivity_;
   LockManager locks_;
+  PostOfficeRegistry postOffices_;
 };
 
 } // namespace Host

@@ -3,18 +3,18 @@
 // The host's logging library as C++ code wants to call it.
 
 #include <memory>
+#include <string>
 
 #include "core/common/source_file.h"
 #include "ext/logging.h"
 
 namespace Logging {
 
-struct LibraryTextDeleter {
-  void operator()(char* text) const noexcept { Logging_Free(text); }
-};
-
-// A text that the library handed out.
-using LibraryText = std::unique_ptr<char, LibraryTextDeleter>;
+// Copies a text that the library handed out and gives it back. Null counts as empty.
+inline std::string TakeLibraryText(char* text) {
+  const std::unique_ptr<char, decltype(&Logging_Free)> owned(text, Logging_Free);
+  return owned ? owned.get() : "";
+}
 
 [[gnu::format(printf, 4, 5)]] inline void LogWithTag(const char* channel, int32_t level, uint64_t tag,
                                                      const char* format, ...) {

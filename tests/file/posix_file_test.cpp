@@ -1,12 +1,12 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <thread>
 
 #include "core/include/file/error.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/posix_fixture.h"
 
 namespace {
@@ -142,13 +142,11 @@ TEST_F(PosixFile, OpeningFailsWhenTheFileCannotBeEmptied) {
 
 TEST_F(PosixFile, SizeLimitAndFullDeviceGiveAShortWrite) {
   const auto file = OpenForUpdate();
-  rlimit usual{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &usual), 0);
-  const rlimit tight{10, usual.rlim_max};
   size_t written = 0;
-  setrlimit(RLIMIT_FSIZE, &tight);
-  file->Write("0123456789abcdef", 16, &written);
-  setrlimit(RLIMIT_FSIZE, &usual);
+  {
+    const Testing::FileSizeLimit limit(10);
+    file->Write("0123456789abcdef", 16, &written);
+  }
   EXPECT_EQ(written, 10u);
   EXPECT_EQ(TakeCodes(*file), Codes{});
 

@@ -36,7 +36,6 @@ TEST(LoggingLibrary, ListsTheLogFilesOnItsDefaultChannel) {
   Host::SetLogFiles({"/var/log/first", "/var/log/second"});
   char* name = nullptr;
   ASSERT_EQ(Logging_GetDefaultChannel(&name), 0);
-  const Logging::LibraryText channel(name);
 
   uint32_t count = 0;
   EXPECT_NE(Logging_GetDWordProperty("other", "number-of-logs", &count, 0), 0);
@@ -46,7 +45,8 @@ TEST(LoggingLibrary, ListsTheLogFilesOnItsDefaultChannel) {
   char* path = nullptr;
   EXPECT_NE(Logging_GetProperty(name, "log-file-2", &path, 0), 0);
   ASSERT_EQ(Logging_GetProperty(name, "log-file-1", &path, 0), 0);
-  EXPECT_STREQ(Logging::LibraryText(path).get(), "/var/log/second");
+  EXPECT_EQ(Logging::TakeLibraryText(path), "/var/log/second");
+  Logging_Free(name);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "host/components/log_store.h"
+#include "tests/support/archive_judges.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/log_rows.h"
 #include "tests/support/process.h"
 #include "tests/support/temporary_directory.h"
@@ -33,9 +35,9 @@ protected:
 };
 
 TEST_F(Loghost, ListsTheAddonsInTheOrderOfHandOver) {
-  EXPECT_THAT(Run({"--log-file", "a", "--log-file", "b", "addons"}).out,
-              StartsWith("Tol::PlainTypesAddon\nCommand addon for log selection\nCommand addon for log cleanup\n"
-                         "Command addon for log configure\n"));
+  EXPECT_EQ(Run({"--log-file", "a", "--log-file", "b", "addons"}).out,
+            "Tol::PlainTypesAddon\nCommand addon for log selection\nCommand addon for log cleanup\n"
+            "Command addon for log configure\nLogging::DmlProviderAddon\n");
 }
 
 TEST_F(Loghost, SelectsAndClears) {
@@ -66,6 +68,51 @@ TEST_F(Loghost, SelectsAndClears) {
   EXPECT_EQ(RunForJson({"select"}), nothing);
 }
 
+TEST_F(Loghost, CollectsEachForm) {
+  Host::LogStore(database).Add({JobRow(1, 10, u"a"), JobRow(2, 20, u"b"), JobRow(2, 30, u"late")}, NumberedGuid(9));
+  const std::string first = NumberedGuid(1).ToString();
+  const std::string second = NumberedGuid(2).ToString();
+
+  const nlohmann::json plain =
+      RunForJson({"collect", "plain", "--activity", second, "--from", "30", "--severity", "1"});
+  EXPECT_EQ(plain.at("Activity"), second);
+  EXPECT_EQ(plain.at("Entries"),
+            R"({"00000000": {"Code": 0, "Message": "late", "Severity": 1, "Timestamp": 30}})"_json);
+
+  EXPECT_EQ(Run({"collect", "text", "--activity", first, second, "--to", "20", "--out", directory / "text"}).err, "");
+  EXPECT_THAT(ListDirectory(directory / "text"), testing::ElementsAre(first + ".txt", second + ".txt"));
+  EXPECT_EQ(ReadFile(directory / "text" / (second + ".txt")), TextLines({u"b"}));
+
+  const std::string archive = directory / "answer.zip";
+  EXPECT_EQ(Run({"collect", "zip", "--activity", NumberedGuid(9).ToString(), "--recursive", "--out", archive}).err, "");
+  EXPECT_EQ(Extract(Judge::Unzip, archive), (FileTree{{"activity_log.txt", TextLines({u"a", u"b", u"late"})}}));
+
+  WriteFile(directory / "agent.log", "started");
+  EXPECT_EQ(Run({"--log-file", directory / "agent.log", "collect", "service-logs", "--out", archive}).err, "");
+  EXPECT_EQ(Extract(Judge::Unzip, archive), (FileTree{{"agent.log", "started"}}));
+}
+
+TEST_F(Loghost, FailedCollectionLeavesTheOutputAsItWas) {
+  Host::LogStore(database).Add({JobRow(1, 10, u"fits"), JobRow(2, 20, std::u16string(100'000, u'x'))});
+  const std::string first = NumberedGuid(1).ToString();
+  const TemporaryDirectory out;
+  WriteFile(out / (first + ".txt"), "precious");
+
+  const ProcessResult refused =
+      Run({"collect", "zip", "--activity", first, "--severity", "3", "--out", out / (first + ".txt")});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_THAT(refused.err, testing::MatchesRegex("0x24E0002 [^\n]*\ncaused by 0x24E0004 [^\n]*\n"));
+
+  // The first answer can be written, the second cannot.
+  const FileSizeLimit limit(100'000);
+  const ProcessResult cut =
+      Run({"collect", "text", "--activity", first, NumberedGuid(2).ToString(), "--out", out.Path()});
+  EXPECT_EQ(cut.exitCode, 1);
+  EXPECT_THAT(cut.err, HasSubstr("File too large"));
+  EXPECT_THAT(ListDirectory(out.Path()), testing::ElementsAre(first + ".txt"));
+  EXPECT_EQ(ReadFile(out / (first + ".txt")), "precious");
+}
+
 TEST_F(Loghost, ConfiguresForRootOnly) {
   const bool isRoot = geteuid() == 0;
   const ProcessResult run = Run({"configure", "level=3"});
@@ -92,6 +139,10 @@ TEST_F(Loghost, BadCommandLineIsNamedBeforeAnythingIsDone) {
       {{"select", "--filter", "FullLineOutput=maybe"}, "'maybe'"},
       {{"select", "--filter", "JobID=" + guid + "0"}, guid + "0"},
       {{"select", "--filter", "JobIds=" + guid + ","}, "JobIds"},
+      {{"collect"}, "command"},
+      {{"collect", "plain"}, "--activity"},
+      {{"collect", "plain", "--activity", guid, "nonsense"}, "'nonsense'"},
+      {{"collect", "zip", "--activity", guid}, "--out"},
   };
   for (const auto& [arguments, culprit] : cases) {
     const ProcessResult run = Run(arguments);

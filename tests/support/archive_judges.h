@@ -78,4 +78,11 @@ inline FileTree Extract(Judge judge, const std::filesystem::path& archive) {
   return tree;
 }
 
+// What unzip makes of an archive in memory.
+inline FileTree Unzip(std::string_view bytes) {
+  const TemporaryDirectory directory;
+  WriteFile(directory / "archive.zip", bytes);
+  return Extract(Judge::Unzip, directory / "archive.zip");
+}
+
 } // namespace Testing

@@ -20,6 +20,24 @@ inline LogViewManagement::LogRow RowAt(int64_t time, std::u16string message) {
   return row;
 }
 
+// A row of severity 1 whose job is the GUID of that number.
+inline LogViewManagement::LogRow JobRow(uint32_t job, int64_t time, std::u16string message) {
+  LogViewManagement::LogRow row = RowAt(time, std::move(message));
+  row.JobID = NumberedGuid(job);
+  row.Severity = 1;
+  return row;
+}
+
+// The bytes of a text answer with these messages.
+inline std::string TextLines(std::initializer_list<std::u16string> messages) {
+  std::string bytes;
+  for (const std::u16string& message : messages) {
+    for (const char16_t unit : message + u"\r\n")
+      bytes.append({static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)});
+  }
+  return bytes;
+}
+
 // No two members are equal, within one row or between rows of different numbers. The original error has two causes.
 inline LogViewManagement::LogRow FullRow(uint32_t number) {
   LogViewManagement::LogRow row;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 #include "core/common/text_encoding.h"
@@ -12,17 +11,9 @@
 #include "tests/support/archive_judges.h"
 #include "tests/support/errors.h"
 #include "tests/support/faulty_output.h"
+#include "tests/support/noise.h"
 
 namespace Testing {
-
-// The same bytes every time, drawn from `variety` values. With all 256 they cannot be packed.
-inline std::string Noise(size_t size, unsigned variety = 256) {
-  std::minstd_rand random;
-  std::string bytes(size, '\0');
-  for (char& byte : bytes)
-    byte = static_cast<char>('a' + (random() >> 8) % variety);
-  return bytes;
-}
 
 inline std::unique_ptr<ri_file> FileOf(const std::string& bytes) {
   auto file = Common::CreateMemoryFile();

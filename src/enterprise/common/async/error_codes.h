@@ -12,4 +12,8 @@ inline constexpr uint32_t ThrewStdException = 0xF90007;
 inline constexpr uint32_t ThrewUnknownException = 0xF90008;
 inline constexpr uint32_t NullHandler = 0xF90015;
 
+// Raised by the host only. The module treats a chain that holds one like a cancellation.
+inline constexpr uint32_t HostStoppedJob = 0xF9000A;
+inline constexpr uint32_t HostDroppedJob = 0xF90017;
+
 } // namespace Async::Errors

@@ -52,10 +52,11 @@ protected:
   ~AddonHost() = default;
 };
 
+inline void HandOver(AddonHost& host, std::unique_ptr<Addon> holder) { host.AddAddon(holder); }
+
 template <typename ConcreteAddon>
 void HandOver(AddonHost& host) {
-  std::unique_ptr<Addon> holder = std::make_unique<ConcreteAddon>();
-  host.AddAddon(holder);
+  HandOver(host, std::make_unique<ConcreteAddon>());
 }
 
 } // namespace Core

@@ -31,8 +31,7 @@ LogViewManager& GetLogManager(Runtime::ComponentAccessor& accessor) {
 std::string ControlLogging(const std::string& configuration) {
   char* answer = nullptr;
   Logging_Control(configuration.c_str(), &answer);
-  const Logging::LibraryText owned(answer);
-  return owned ? owned.get() : "";
+  return Logging::TakeLibraryText(answer);
 }
 
 class SelectCommand final : public Tol::CommandBase {

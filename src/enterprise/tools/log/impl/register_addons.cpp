@@ -1,3 +1,4 @@
+#include "enterprise/common/logging/dml/dml_provider_addon.h"
 #include "enterprise/common/tol/command/base_factory_addon.h"
 #include "enterprise/core/addons/impl/module.h"
 #include "enterprise/tools/log/impl/command_factories.h"
@@ -27,4 +28,5 @@ void Core::Module::RegisterAddons(AddonHost& host) {
   HandOver<LogSelectionCommandAddon>(host);
   HandOver<LogCleanupCommandAddon>(host);
   HandOver<LogConfigureCommandAddon>(host);
+  HandOver(host, Logging::CreateDmlProviderAddon());
 }

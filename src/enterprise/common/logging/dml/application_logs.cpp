@@ -1,0 +1,75 @@
+#include "enterprise/common/logging/dml/application_logs.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/common/text_encoding.h"
+#include "core/common/unix/safe_close.h"
+#include "core/file/unix/posix_error.h"
+#include "enterprise/common/logging/dml/temporary_archive.h"
+#include "ext/logging_wrappers.h"
+
+namespace Logging {
+namespace {
+
+constexpr Common::SourceFile Source{"enterprise/common/logging/dml/application_logs"};
+
+constexpr size_t ChunkSize = 4096;
+
+using Stream = std::unique_ptr<FILE, decltype(&Common::SafeFclose)>;
+
+std::vector<std::string> ListLogFiles() {
+  char* text = nullptr;
+  Logging_GetDefaultChannel(&text);
+  const std::string channel = TakeLibraryText(text);
+
+  std::vector<std::string> paths;
+  uint32_t count = 0;
+  if (Logging_GetDWordProperty(channel.c_str(), "number-of-logs", &count, 0) != 0)
+    return paths;
+  for (uint32_t index = 0; index < count; ++index) {
+    text = nullptr;
+    if (Logging_GetProperty(channel.c_str(), ("log-file-" + std::to_string(index)).c_str(), &text, 0) != 0)
+      break;
+    paths.push_back(TakeLibraryText(text));
+  }
+  return paths;
+}
+
+// Regular files only: opening a FIFO may block for ever, and a device may never end.
+Stream OpenLogFile(const std::string& path) {
+  struct stat status {};
+  const bool regular = stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  return {regular ? std::fopen(path.c_str(), "rbe") : nullptr, Common::SafeFclose};
+}
+
+void AddLogFile(TemporaryArchive& archive, const std::string& path) {
+  const Stream stream = OpenLogFile(path);
+  if (!stream)
+    return;
+  char chunk[ChunkSize];
+  size_t size = std::fread(chunk, 1, sizeof chunk, stream.get());
+  if (size == 0 && std::ferror(stream.get()))
+    return;
+
+  archive.BeginEntry(Common::FromUtf8(path.substr(path.find_last_of("/\\") + 1)));
+  for (; size != 0 && !std::ferror(stream.get()); size = std::fread(chunk, 1, sizeof chunk, stream.get()))
+    archive.Write(chunk, size);
+  if (std::ferror(stream.get()))
+    throw MakePosixError(FileSystem::Errors::ReadFailed, Source.Tag("AddLogFile", 70), path.c_str());
+}
+
+} // namespace
+
+std::vector<uint8_t> ArchiveApplicationLogs() {
+  TemporaryArchive archive;
+  for (const std::string& path : ListLogFiles())
+    AddLogFile(archive, path);
+  return archive.CloseAndReadBack();
+}
+
+} // namespace Logging

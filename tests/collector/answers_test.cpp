@@ -1,0 +1,136 @@
+#include <sys/stat.h>
+
+#include "enterprise/common/logging/dml/log_records.h"
+#include "enterprise/common/logging/dml/output_format.h"
+#include "enterprise/common/logging/dml/temporary_archive.h"
+#include "enterprise/common/por/util/value_access.h"
+#include "host/components/log_query.h"
+#include "host/runtime/settings.h"
+#include "tests/collector/collector_fixture.h"
+#include "tests/support/archive_judges.h"
+#include "tests/support/failing_threads.h"
+#include "tests/support/temporary_archives.h"
+#include "tests/support/trace_log.h"
+#include "tests/support/unit_matchers.h"
+
+namespace {
+
+using namespace Testing;
+
+UnitPtr Log(UnitPtr activity, UnitPtr startDate, UnitPtr endDate, UnitPtr entries) {
+  return WithTrait(Composite({{"Activity", WithTrait(std::move(activity), "PrimaryKey")},
+                              {"StartDate", std::move(startDate)},
+                              {"EndDate", std::move(endDate)},
+                              {"Entries", std::move(entries)}}),
+                   "Is", u"Logging::ActivityLog");
+}
+
+UnitPtr Answer(uint32_t job, std::initializer_list<NamedUnit> entries) {
+  return Log(Value(NumberedGuid(job)), Value(int64_t{0}), Value(int64_t{0}), Composite(entries));
+}
+
+UnitPtr Entry(int64_t time, const char16_t* message) {
+  return WithTrait(Composite({{"Code", 0U}, {"Severity", 1U}, {"Message", message}, {"Timestamp", time}}), "Is",
+                   u"Logging::LogEntry");
+}
+
+TEST(LogRecords, AreRegisteredAndDeclareEveryPropertyUnset) {
+  std::vector<std::string> names;
+  for (const auto& type : Por::GetRegisteredPlainTypes())
+    names.push_back(Common::ToUtf8(type.first));
+  EXPECT_THAT(names,
+              testing::ElementsAre("Logging::ActivityLog", "Logging::ActivityLogFile", "Logging::ActivityLogZipFile",
+                                   "Logging::ApplicationLogZipFile", "Logging::LogEntry", "Logging::LogEntryFilter"));
+
+  const auto unset = [](auto value) { return WithTrait(std::move(value), "Nil"); };
+  UnitPtr expected = Log(unset(Common::Guid()), unset(int64_t{0}), unset(int64_t{0}), unset(Nil()));
+  expected = WithTrait(WithTrait(std::move(expected), "Is", u"Logging::ActivityLogFile"), "Is",
+                       u"Logging::ActivityLogZipFile");
+  const Logging::ActivityLogZipFile object(Por::GetDefaultUnitFactory());
+  EXPECT_TRUE(IsSameUnit(object.Clone(), expected));
+  EXPECT_TRUE(Por::Util::AreUnitsEqual(object.DefaultValue(), *expected));
+}
+
+using Answers = CollectorFixture;
+
+TEST_F(Answers, ComeOnePerJobInGuidOrder) {
+  logs.rows = {JobRow(2, 10, u"b1"), JobRow(1, 20, u"ab"), JobRow(2, 30, u"")};
+  ASSERT_EQ(Collect(Selector(u"Some::OtherClass")), Codes{});
+  ASSERT_EQ(answers.units.size(), 2U);
+  EXPECT_TRUE(IsSameUnit(answers.units[0], Answer(1, {{"00000000", Entry(20, u"ab")}})));
+  EXPECT_TRUE(IsSameUnit(answers.units[1], Answer(2, {{"00000000", Entry(10, u"b1")}, {"00000001", Entry(30, u"")}})));
+
+  ASSERT_EQ(Collect(Selector(u"Logging::ActivityLogFile")), Codes{});
+  ASSERT_EQ(answers.units.size(), 2U);
+  const Por::Blob line{0x61, 0, 0x62, 0, 0x0D, 0, 0x0A, 0};
+  EXPECT_TRUE(
+      IsSameUnit(answers.units[0], WithTrait(Answer(1, {{"00000000", line}}), "Is", u"Logging::ActivityLogFile")));
+  EXPECT_EQ(Host::FileContentOf(*answers.units[1]), TextLines({u"b1", u""}));
+}
+
+TEST_F(Answers, EntriesAreNumberedInHexadecimal) {
+  for (int64_t time = 0; time < 17; ++time)
+    logs.rows.push_back(JobRow(1, time, u""));
+  ASSERT_EQ(Collect(Selector()), Codes{});
+  const auto member = [](const Por::View::Unit& unit, const Por::Name& name) -> const Por::View::Unit& {
+    return Por::Util::GetRequiredProperty(unit, name).unit();
+  };
+  const Por::View::Unit& entries = member(*answers.units.at(0), "Entries");
+  EXPECT_EQ(Por::Util::GetValue<int64_t>(member(member(entries, "0000000A"), "Timestamp")), 10);
+  EXPECT_EQ(Por::Util::GetValue<int64_t>(member(member(entries, "00000010"), "Timestamp")), 16);
+}
+
+TEST_F(Answers, TextBeyondTheMemoryFilesLimitFails) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "fills a gigabyte, which a sanitizer multiplies";
+#endif
+  const LogViewManagement::LogRow row = JobRow(1, 0, std::u16string(32 << 20, u'x'));
+  const auto output = Logging::MakeTextFileOutput(Por::GetDefaultUnitFactory());
+  const auto writeGigabyte = [&] {
+    for (int count = 0; count < 16; ++count)
+      output->Write(row);
+  };
+  EXPECT_EQ(CodesOf(Thrown(writeGigabyte)), Codes{0x40004});
+}
+
+TEST_F(Answers, ServiceLogsLeaveOutWhatCannotBeRead) {
+  const TemporaryDirectory directory;
+  WriteFile(directory / "a.log", std::string(10'000, 'a'));
+  WriteFile(directory / "C:\\logs\\empty.log", "");
+  ASSERT_EQ(mkfifo((directory / "fifo").c_str(), 0600), 0);
+  Host::SetLogFiles({directory / "missing.log", directory / "a.log", directory / "fifo", directory.Path(), "/dev/zero",
+                     "/proc/self/mem", directory / "C:\\logs\\empty.log"});
+
+  ASSERT_EQ(Collect(WithTrait(Selector(u"Logging::ActivityLogZipFile"), "Is", u"Logging::ApplicationLogZipFile")),
+            Codes{});
+  ASSERT_EQ(answers.units.size(), 1U);
+  EXPECT_EQ(Host::ActivityOf(*answers.units[0]), Common::Guid());
+  EXPECT_EQ(Unzip(Host::FileContentOf(*answers.units[0])),
+            (FileTree{{"a.log", std::string(10'000, 'a')}, {"empty.log", ""}}));
+  EXPECT_EQ(Host::CountUnfreedLoggingTexts(), 0U);
+}
+
+TEST_F(Answers, AnArchiveThatCannotBeStartedFailsTheRequest) {
+  const FailingThreads failing;
+  EXPECT_NE(Collect(Selector(u"Logging::ActivityLogZipFile")), Codes{});
+  EXPECT_TRUE(answers.units.empty());
+  EXPECT_THAT(TemporaryArchives(), testing::IsEmpty());
+  EXPECT_THAT(TakeAssertions(), testing::Each(testing::HasSubstr("pthread_create")));
+}
+
+TEST(TemporaryArchive, IsPrivateAndGoesAlsoWhenAbandoned) {
+  const mode_t usualMask = umask(0);
+  {
+    Logging::TemporaryArchive archive;
+    archive.BeginEntry(u"secret");
+    archive.Write("x", 1);
+    const auto directories = TemporaryArchives();
+    ASSERT_EQ(directories.size(), 1U);
+    EXPECT_EQ(status(directories[0]).permissions(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(ListDirectory(directories[0]).size(), 1U);
+  }
+  umask(usualMask);
+  EXPECT_THAT(TemporaryArchives(), testing::IsEmpty());
+}
+
+} // namespace
