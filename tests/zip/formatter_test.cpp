@@ -19,7 +19,7 @@ namespace Errors = FileSystem::Errors;
 using Testing::Codes;
 using Testing::CodesOf;
 
-constexpr int64_t FourGiB = int64_t{1} << 32;
+constexpr int64_t Marker = 0xFFFFFFFF;
 
 // Spells out a record apart from the structures under test.
 std::string Le(uint64_t value, size_t size) { return {reinterpret_cast<const char*>(&value), size}; }
@@ -30,6 +30,8 @@ std::string U64(uint64_t value) { return Le(value, 8); }
 // Opens a new volume at every reservation but the first.
 class SplittingOutput : public Testing::FaultyOutput {
 public:
+  explicit SplittingOutput(uint32_t firstVolume = 0) : volume_(firstVolume) {}
+
   void IOCTL(void* request) override {
     if (CodeOfRequest(request) == IoctlCode::ReserveOnVolume) {
       StoreError(reservationError);
@@ -44,7 +46,7 @@ public:
   Common::Error reservationError;
 
 private:
-  uint32_t volume_ = 0;
+  uint32_t volume_;
   int64_t start_ = 0;
 };
 
@@ -89,11 +91,11 @@ TEST_F(FormatterTest, WritesTheRecordsOfAnEntry) {
             "PK\5\6" + U16(0) + U16(0) + U16(1) + U16(1) + U32(94) + U32(31 + 5 + 16) + U16(2) + "hi");
 }
 
-TEST_F(FormatterTest, EitherSizeAbove32BitsSelectsZip64) {
+TEST_F(FormatterTest, EitherSizeFromTheMarkerUpSelectsZip64) {
   const struct {
     int64_t compressed, uncompressed;
     bool zip64;
-  } cases[] = {{FourGiB - 1, FourGiB - 1, false}, {7, FourGiB, true}, {FourGiB, FourGiB - 1, true}};
+  } cases[] = {{Marker - 1, Marker - 1, false}, {7, Marker, true}, {Marker, 7, true}, {Marker + 1, Marker + 2, true}};
 
   for (const auto& [compressed, uncompressed, zip64] : cases) {
     ZipFormatter formatter(CompressionLevel::Default, nullptr);
@@ -107,13 +109,13 @@ TEST_F(FormatterTest, EitherSizeAbove32BitsSelectsZip64) {
   }
 }
 
-TEST_F(FormatterTest, AnOffsetAbove32BitsSelectsZip64) {
+TEST_F(FormatterTest, AnOffsetPastTheMarkerSelectsZip64) {
   Header({.name = u"a"});
-  Descriptor(FourGiB - 1 - 31 - 16, 0);
+  Descriptor(Marker - 1 - 31 - 16, 0);
   EXPECT_EQ(Header({.name = u"b"}).size(), 31u);
   EXPECT_EQ(Descriptor(0, 0).size(), 16u);
 
-  const int64_t offset = FourGiB - 1 + 31 + 16;
+  const int64_t offset = Marker - 1 + 31 + 16;
   const std::string header = Header({.name = u"c"});
   EXPECT_EQ(header.substr(4, 2), U16(45));
   EXPECT_EQ(header.substr(18), U64(~0ULL) + U16(1) + U16(32) + "c" + U16(1) + U16(28) + std::string(28, '\0'));
@@ -142,8 +144,25 @@ TEST_F(FormatterTest, RecordsArePlacedOnTheVolumeThatTheirReservationOpens) {
   const size_t end = output.bytes.size();
   ASSERT_FALSE(formatter_.WriteEndRecords(&output, "").Failed());
 
-  EXPECT_EQ(output.bytes.substr(end + 16, 60), U32(2 * Count) + U32(Count) + U64(1) + U64(Count) + U64(93 * Count) +
-                                                   U64(0) + "PK\6\7" + U32(2 * Count) + U64(0) + U32(2 * Count + 1));
+  EXPECT_EQ(output.bytes.substr(end + 16, 60), U32(2 * Count) + U32(Count) + U64(1) + U64(Count) +
+                                                   U64(93 * Count + 32) + U64(0) + "PK\6\7" + U32(2 * Count) + U64(0) +
+                                                   U32(2 * Count + 1));
+}
+
+TEST_F(FormatterTest, AVolumeNumberFromTheMarkerUpSelectsZip64) {
+  // The central record is on the volume after the entry's, and the end records are on the next.
+  for (const uint32_t volume : {0xFFFC, 0xFFFD, 0xFFFE, 0xFFFF, 0x10000}) {
+    SplittingOutput output(volume);
+    ZipFormatter formatter(CompressionLevel::Default, nullptr);
+    ZipEntryInfo entry{.name = u"a"};
+    formatter.WriteLocalHeader(&output, entry);
+    formatter.WriteCentralDirectory(&output);
+    ASSERT_FALSE(formatter.WriteEndRecords(&output, "").Failed());
+
+    const auto holds = [&](const std::string& bytes) { return output.bytes.find(bytes) != std::string::npos; };
+    EXPECT_EQ(holds(U16(1) + U16(28) + std::string(24, '\0') + U32(volume)), volume >= 0xFFFF) << volume;
+    EXPECT_EQ(holds("PK\6\6"), volume + 2 >= 0xFFFF) << volume;
+  }
 }
 
 TEST_F(FormatterTest, AHeaderThatWasNotWrittenIsNotCounted) {

@@ -156,31 +156,35 @@ TEST_F(InputTreeTest, Zip64EndRecordsBeginPast65535Entries) {
   }
 }
 
-TEST_F(InputTreeTest, ReadsAnEntryThatLiesBeyond4GiB) {
+TEST_F(InputTreeTest, ReadsSizesAndOffsetsAtAndBeyondTheZip64Marker) {
   const Testing::TemporaryDirectory temp;
   const auto disk = OpenCurrentDir();
   const std::u16string path = (temp / "a.zip").u16string();
-  constexpr int64_t Hole = int64_t{5} << 30;
-  {
-    const auto output = Own(disk->Create(path.c_str(), LockMode::WholeFile, nullptr));
-    LowLevel::ZipFormatter formatter(CompressionLevel::Stored, nullptr);
-    LowLevel::ZipEntryInfo hole{.attributes = 0, .name = u"hole"};
-    LowLevel::ZipEntryInfo text{.attributes = 0, .name = u"text"};
-    formatter.WriteLocalHeader(output.get(), hole);
-    output->Skip(Hole);
-    formatter.WriteDataDescriptor(output.get(), 0, Hole, Hole);
-    formatter.WriteLocalHeader(output.get(), text);
-    output->o_file::Write("123456789", 9);
-    formatter.WriteDataDescriptor(output.get(), 0xCBF43926, 9, 9);
-    formatter.WriteCentralDirectory(output.get());
-    ASSERT_FALSE(formatter.WriteEndRecords(output.get(), "").Failed());
-  }
+  constexpr int64_t Marker = 0xFFFFFFFF;
+  constexpr int64_t HeaderAndDescriptor = 34 + 16;
+  for (const int64_t size : {Marker - HeaderAndDescriptor, Marker, int64_t{5} << 30}) {
+    SCOPED_TRACE(size);
+    {
+      const auto output = Own(disk->Create(path.c_str(), LockMode::WholeFile, nullptr));
+      LowLevel::ZipFormatter formatter(CompressionLevel::Stored, nullptr);
+      LowLevel::ZipEntryInfo hole{.attributes = 0, .name = u"hole"};
+      LowLevel::ZipEntryInfo text{.attributes = 0, .name = u"text"};
+      formatter.WriteLocalHeader(output.get(), hole);
+      output->Skip(size);
+      formatter.WriteDataDescriptor(output.get(), 0, size, size);
+      formatter.WriteLocalHeader(output.get(), text);
+      output->o_file::Write("123456789", 9);
+      formatter.WriteDataDescriptor(output.get(), 0xCBF43926, 9, 9);
+      formatter.WriteCentralDirectory(output.get());
+      ASSERT_FALSE(formatter.WriteEndRecords(output.get(), "").Failed());
+    }
 
-  Common::Error error;
-  const auto root = OpenZippedDirectory(Own(disk->OpenFile(path.c_str(), LockMode::WholeFile)), nullptr, error);
-  ASSERT_EQ(CodesOf(error), Codes{});
-  EXPECT_EQ(Own(root->GetIterator(u"hole"))->Size(), uint64_t{Hole});
-  EXPECT_EQ(Content(*root, u"text"), "123456789");
+    Common::Error error;
+    const auto root = OpenZippedDirectory(Own(disk->OpenFile(path.c_str(), LockMode::WholeFile)), nullptr, error);
+    ASSERT_EQ(CodesOf(error), Codes{});
+    EXPECT_EQ(Own(root->GetIterator(u"hole"))->Size(), static_cast<uint64_t>(size));
+    EXPECT_EQ(Content(*root, u"text"), "123456789");
+  }
 }
 
 TEST_F(InputTreeTest, NoChangedOrMissingByteGivesWrongData) {

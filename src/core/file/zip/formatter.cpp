@@ -27,12 +27,17 @@ std::string BytesOf(const Record& record) {
   return {reinterpret_cast<const char*>(&record), sizeof record};
 }
 
-constexpr bool Exceeds32Bits(int64_t value) { return value > int64_t{Zip64Marker32}; }
+// A value that equals the marker would be taken for one.
+constexpr bool Outgrows32Bits(int64_t value) { return value >= int64_t{Zip64Marker32}; }
+constexpr bool Outgrows16Bits(uint32_t disk) { return disk >= Zip64Marker16; }
 
 bool NeedsZip64(const ZipEntryInfo& entry) {
-  return Exceeds32Bits(entry.headerOffset) || Exceeds32Bits(entry.uncompressedSize) ||
-         Exceeds32Bits(entry.compressedSize);
+  return Outgrows32Bits(entry.headerOffset) || Outgrows32Bits(entry.uncompressedSize) ||
+         Outgrows32Bits(entry.compressedSize);
 }
+
+// Of an entry's records, only the central one names the volume.
+bool CentralRecordNeedsZip64(const ZipEntryInfo& entry) { return NeedsZip64(entry) || Outgrows16Bits(entry.disk); }
 
 // A record has either all of its short fields or none of them.
 uint16_t Field16(bool zip64, uint64_t value) { return zip64 ? Zip64Marker16 : static_cast<uint16_t>(value); }
@@ -49,7 +54,7 @@ std::string DescriptorOf(const ZipEntryInfo& entry) {
 
 std::string CentralExtraFieldsOf(const ZipEntryInfo& entry, const std::string& encodedName) {
   std::string fields;
-  if (NeedsZip64(entry)) {
+  if (CentralRecordNeedsZip64(entry)) {
     fields += BytesOf(Zip64Field{.values = {.uncompressedSize = static_cast<uint64_t>(entry.uncompressedSize),
                                             .compressedSize = static_cast<uint64_t>(entry.compressedSize),
                                             .headerOffset = static_cast<uint64_t>(entry.headerOffset),
@@ -96,7 +101,7 @@ Common::Error ZipFormatter::WriteLocalHeader(o_file* output, ZipEntryInfo& entry
     return error;
   };
   entry.headerOffset = written_;
-  if (Exceeds32Bits(written_)) {
+  if (Outgrows32Bits(written_)) {
     if (Common::Error error = locate(); error.Failed())
       return error;
   }
@@ -150,7 +155,7 @@ Common::Error ZipFormatter::WriteCentralDirectoryRecord(o_file* output, const Zi
   if (Common::Error error = converter_->EncodeString(name, entry.name); error.Failed())
     return error;
 
-  const bool zip64 = NeedsZip64(entry);
+  const bool zip64 = CentralRecordNeedsZip64(entry);
   const uint16_t version = zip64 ? Zip64Version : PlainVersion;
   const std::string extra = CentralExtraFieldsOf(entry, name);
   const bool knownAttributes = entry.attributes != ZipEntryInfo::UnknownAttributes;
@@ -183,13 +188,22 @@ Common::Error ZipFormatter::WriteEndRecords(o_file* output, const std::string& c
   if (comment.size() > MaxFieldLength)
     return TooLongError(Source.Tag("WriteEndRecords", 470));
 
-  const bool zip64 =
-      entries_.size() > Zip64Marker16 || Exceeds32Bits(directorySize_) || Exceeds32Bits(directoryPlace_.offset);
-  const size_t size = (zip64 ? sizeof(Zip64EndRecord) + sizeof(Zip64Locator) : 0) + sizeof(EndRecord) + comment.size();
-  if (Common::Error error = ReserveOutputSpace(output, size, true); error.Failed())
-    return error;
+  // Readers take a count that equals the marker as it stands when no ZIP64 records precede it.
+  bool zip64 =
+      entries_.size() > Zip64Marker16 || Outgrows32Bits(directorySize_) || Outgrows32Bits(directoryPlace_.offset);
   Place place;
-  if (Common::Error error = QueryPlace(output, place); error.Failed())
+  const auto reserve = [&] {
+    const size_t zip64Size = zip64 ? sizeof(Zip64EndRecord) + sizeof(Zip64Locator) : 0;
+    const Common::Error error = ReserveOutputSpace(output, zip64Size + sizeof(EndRecord) + comment.size(), true);
+    return error.Failed() ? error : QueryPlace(output, place);
+  };
+  Common::Error error = reserve();
+  // The number of the last volume is known only now.
+  if (!error.Failed() && !zip64 && Outgrows16Bits(place.disk)) {
+    zip64 = true;
+    error = reserve();
+  }
+  if (error.Failed())
     return error;
 
   std::string records;
