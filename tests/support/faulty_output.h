@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "core/include/file/file.h"
@@ -19,6 +20,8 @@ public:
     if (Failed() || size == 0)
       return;
     if (writes++ == failingWrite) {
+      if (writeException)
+        std::rethrow_exception(writeException);
       StoreError(writeError);
       size /= 2;
     }
@@ -31,8 +34,9 @@ public:
     StoreError(flushError);
   }
 
-  size_t failingWrite = SIZE_MAX; // Counted from 0. That write takes half of its bytes.
-  Common::Error writeError;       // What it stores. With success it is only short, as on a full device.
+  size_t failingWrite = SIZE_MAX;    // Counted from 0. That write takes half of its bytes.
+  Common::Error writeError;          // What it stores. With success it is only short, as on a full device.
+  std::exception_ptr writeException; // When set, it throws this instead.
   Common::Error flushError;
 
   std::string bytes;

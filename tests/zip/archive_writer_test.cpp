@@ -1,5 +1,6 @@
 #include "core/file/zip/archive_writer.h"
 
+#include <stdexcept>
 #include <tuple>
 #include <vector>
 
@@ -163,6 +164,20 @@ TEST_F(ArchiveWriterTest, CallbackCanFailTheArchive) {
     EXPECT_EQ(TakeCodes(*writer), test.expected);
     writer.reset();
     EXPECT_EQ(OnDisk(), (test.expected.empty() ? Files{{"a.z01", "ab"}, {"a.zip", "c"}} : Files{}));
+  }
+}
+
+TEST_F(ArchiveWriterTest, CallbackThatThrowsFailsTheArchive) {
+  for (const Kind kind : {Kind::NewVolume, Kind::Finished}) {
+    auto writer = MakeWriter({}, [&](ArchiveCallback& request) {
+      if (request.kind == kind)
+        throw std::runtime_error("");
+    });
+    Put(*writer, "abc");
+    writer->Flush();
+    EXPECT_EQ(TakeCodes(*writer), Codes{Errors::WriteFailed});
+    writer.reset();
+    EXPECT_EQ(OnDisk(), Files{});
   }
 }
 

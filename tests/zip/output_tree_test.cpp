@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <stdexcept>
+
 #include "core/include/file/error_codes.h"
 #include "tests/support/trace_log.h"
 #include "tests/zip/archive_builder.h"
@@ -105,6 +107,22 @@ TEST_F(OutputTreeTest, AFailureAtAnyWriteFailsTheArchiveAndLeavesItUnflushed) {
   }
   output_.flushError = Testing::SomeError(Errors::RenameFailed);
   EXPECT_EQ(Testing::WriteArchive(output_, tree, CompressionLevel::Default).Code(), Errors::RenameFailed);
+}
+
+TEST_F(OutputTreeTest, WhatTheOutputThrowsOnEitherThreadFailsTheArchive) {
+  const std::pair<std::exception_ptr, uint32_t> cases[] = {
+      {std::make_exception_ptr(Testing::SomeError(Errors::Cancelled)), Errors::Cancelled},
+      {std::make_exception_ptr(std::bad_alloc()), Errors::OutOfMemory},
+      {std::make_exception_ptr(std::runtime_error("")), Errors::WriteFailed}};
+  for (const auto& [exception, code] : cases) {
+    for (const size_t write : {0, 1}) { // The header, and the data.
+      FaultyOutput output;
+      output.failingWrite = write;
+      output.writeException = exception;
+      EXPECT_EQ(Testing::WriteArchive(output, {{"a", "text"}}, CompressionLevel::Stored).Code(), code);
+      EXPECT_EQ(output.flushes, 0u);
+    }
+  }
 }
 
 TEST_F(OutputTreeTest, AnEntryLearnsOfItsLostDataOrDescriptor) {

@@ -26,6 +26,7 @@ public:
   virtual ~ArchiveCallback() = default;
 
   // Called under the writer's lock, on whichever thread is using the writer; that may be a compressor's.
+  // An exception fails the archive.
   virtual void Notify() = 0;
 
   void Reset();

@@ -10,6 +10,7 @@
 #include "core/backup/archive_cache.h"
 #include "core/backup/file_space_wrapper.h"
 #include "core/file/zip/archive_base.h"
+#include "core/file/zip/capture_error.h"
 #include "core/file/zip/volume_names.h"
 #include "core/include/file/error.h"
 
@@ -88,21 +89,18 @@ public:
   }
 
 private:
-  // Runs a step that changes the archive. Its failure is kept apart from the last error, because the record layer
-  // drops the errors of its requests, and bytes of the cache may have been lost in one.
+  // Runs a step that changes the archive. Its failure is kept apart from the last error, because a caller may
+  // drop the error of a request, and bytes of the cache may have been lost in it.
   template <typename Step>
   void Run(Step step) {
     const Common::ScopedLock lock(mutex_);
     StoreError(failure_);
     if (Failed())
       return;
-    try {
+    StoreError(CaptureError(ArchiveSource.Tag("Run", 510), [&] {
       step();
-    } catch (const Common::Error& error) {
-      StoreError(error);
-    } catch (const std::bad_alloc&) {
-      Fail(Errors::OutOfMemory, "Run", 510);
-    }
+      return Common::SuccessError;
+    }));
     failure_ = LastError();
   }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/file/zip/block_worker.h"
+#include "core/file/zip/capture_error.h"
 #include "core/file/zip/compression_level.h"
 #include "core/include/file/error.h"
 
@@ -157,13 +158,12 @@ private:
   // On the writing thread.
   void WriteStep(const raw_data& block) {
     if (block.size != 0) {
-      try {
+      const Common::Error error = CaptureError(Source.Tag("WriteStep", 290), [&] {
         output_->Write(block.Payload().data(), block.size);
-      } catch (const std::bad_alloc&) {
-        output_->StoreError(FileSystem::MakeError(Errors::OutOfMemory, Source.Tag("WriteStep", 290)));
-      }
-      if (output_->Failed())
-        Fail(output_->TakeLastError());
+        return output_->TakeLastError();
+      });
+      if (error.Failed())
+        Fail(error);
     }
     const Common::ScopedLock lock(mutex_);
     written_ += block.size;

@@ -3,11 +3,11 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <new>
 #include <span>
 #include <utility>
 
 #include "core/common/unix/mutex.h"
+#include "core/file/zip/capture_error.h"
 #include "core/file/zip/compressor.h"
 #include "core/file/zip/formatter.h"
 #include "core/include/file/error.h"
@@ -44,12 +44,8 @@ struct InnerData {
   // Runs a step that the archive cannot do without, unless one has failed before.
   template <typename Step>
   Common::Error Perform(Step step) {
-    try {
-      if (!Failure.Failed())
-        Failure = step();
-    } catch (const std::bad_alloc&) {
-      Failure = FileSystem::MakeError(Errors::OutOfMemory, Source.Tag("Perform", 260));
-    }
+    if (!Failure.Failed())
+      Failure = CaptureError(Source.Tag("Perform", 260), step);
     return Failure;
   }
 
