@@ -20,6 +20,7 @@ add_subsystem(zip
     core/file/zip/formatter.cpp
     core/file/zip/input/archive_places.cpp
     core/file/zip/input/decompressor.cpp
+    core/file/zip/input/directory.cpp
     core/file/zip/input/entry_file.cpp
     core/file/zip/input/item_info.cpp
     core/file/zip/input/iterator.cpp

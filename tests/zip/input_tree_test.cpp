@@ -6,9 +6,12 @@
 
 #include "core/common/bytes.h"
 #include "core/file/unix/current_dir.h"
+#include "core/file/unix/time_zone.h"
 #include "core/file/zip/archive_reader.h"
 #include "core/file/zip/archive_writer.h"
 #include "core/file/zip/formatter.h"
+#include "core/file/zip/record_times.h"
+#include "core/file/zip/records.h"
 #include "core/include/file/error_codes.h"
 #include "tests/support/posix_fixture.h"
 #include "tests/zip/archive_builder.h"
@@ -268,6 +271,39 @@ TEST_F(InputTreeTest, DescribesItems) {
   EXPECT_EQ(Own(root->GetSelfIterator())->FileType(), ZippedRootType);
   EXPECT_EQ(Own(root->GetIterator(u"a/"))->FileType(), ZippedTopDirectoryType);
   EXPECT_EQ(Own(root->GetIterator(u"a/b"))->FileType(), ItemType::Directory);
+
+  Own(root->OpenDir(u"a"))->IOCTL(&request);
+  EXPECT_EQ(request.info, 0u);
+  Own(root->OpenFile(u"a/c", LockMode::WholeFile))->IOCTL(&request);
+  EXPECT_EQ(request.info, 0xCBF43926'00000000);
+}
+
+TEST_F(InputTreeTest, ReadsTheCentralRecordsOfOtherWriters) {
+  using namespace LowLevel;
+  const auto bytesOf = [](const auto& value) {
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+  };
+  const auto field = [&](uint16_t tag, const std::string& content) {
+    return bytesOf(FieldHead{tag, static_cast<uint16_t>(content.size())}) + content;
+  };
+  // Both fields hold more than is used of them, and what is left over would not pass for a field.
+  const std::string surplus(6, '\xFF');
+  const NtfsTimes times{.modification = EncodeFileTime(5),
+                        .access = EncodeFileTime(315'532'800'000 + GetTimeZoneBias())};
+  const std::string ntfs = field(NtfsField::Tag, "...." + field(9, surplus) + field(1, bytesOf(times) + surplus));
+  const std::string zip64 = field(Zip64Values::Tag, bytesOf(Zip64Values{.uncompressedSize = 7}) + surplus);
+
+  for (const std::string& extra : {ntfs + zip64, zip64 + ntfs}) {
+    const CentralHeader header{.uncompressedSize = Zip64Marker32,
+                               .nameLength = 1,
+                               .extraLength = static_cast<uint16_t>(extra.size()),
+                               .externalAttributes = 0x41ED0001}; // A directory only by its Unix mode.
+    const std::string record = bytesOf(header) + 'a' + extra;
+    const EndRecord end{.totalEntries = 1, .directorySize = static_cast<uint32_t>(record.size())};
+    const auto item = Own(Open(record + bytesOf(end))->GetIterator());
+    EXPECT_EQ(std::tuple(item->Size(), item->DOSAttributes(), item->ModificationTime(), item->AccessTime()),
+              std::tuple(7u, 0x11u, 5, 0));
+  }
 }
 
 TEST_F(InputTreeTest, ResolvesPathsWithinTheTree) {
@@ -292,6 +328,8 @@ TEST_F(InputTreeTest, ResolvesPathsWithinTheTree) {
 
   const auto directoryId = Own(Own(a->GetSelfIterator())->GetIdentifier());
   const auto fileId = Own(Own(a->GetIterator())->GetIdentifier());
+  EXPECT_EQ(a->CompareLocation(Own(a->OpenDir(directoryId.get())).get()), DirLocation::Same);
+  EXPECT_EQ(std::u16string(Own(root->GetIterator(fileId.get()))->FileName()), u"y");
   EXPECT_LT(root->CompareIdentifiers(directoryId.get(), fileId.get()), 0);
   EXPECT_EQ(root->CompareIdentifiers(fileId.get(), Own(fileId->Clone()).get()), 0);
   EXPECT_EQ(root->CompareIdentifiers(fileId.get(), nullptr), 1);

@@ -6,10 +6,10 @@
 #include <span>
 #include <utility>
 
-#include "core/common/unix/mutex.h"
 #include "core/file/zip/capture_error.h"
 #include "core/file/zip/compressor.h"
 #include "core/file/zip/formatter.h"
+#include "core/file/zip/tree_data.h"
 #include "core/include/file/error.h"
 
 namespace FileZ {
@@ -17,8 +17,6 @@ namespace {
 
 namespace Errors = FileSystem::Errors;
 using LowLevel::ZipEntryInfo;
-
-constexpr Common::SourceFile Source{"zip_dir"};
 
 // Writes are gathered into blocks of this size, so that a short one costs a copy and no more, and cut into such
 // blocks, so that a long one is never held whole.
@@ -35,60 +33,87 @@ ZipEntryInfo EntryOf(const ZippedItemInfo& item, bool directory) {
           .directory = directory};
 }
 
-// What the objects of one tree share. They hold the mutex for whatever they do with it.
-struct InnerData {
+// Entry files and sub-directories each own a root of their own, which shares the tree's data but not its last error.
+class ZippedORootDirectoryImpl final : public ZippedODirectory {
+public:
+  struct InnerData;
+
+  explicit ZippedORootDirectoryImpl(std::shared_ptr<InnerData> data) : data_(std::move(data)) {
+    TreeSource.Check(data_ != nullptr, "Data", 1553);
+  }
+  ZippedORootDirectoryImpl(const ZippedORootDirectoryImpl& other) : ZippedORootDirectoryImpl(other.data_) {
+    StoreError(other.LastError());
+  }
+
+  std::unique_ptr<ZippedODirectory> CreateDir(const ZippedItemInfo& item) override;
+  std::unique_ptr<o_file> CreateFile(const ZippedItemInfo& item) override;
+  void Flush() override;
+
+  InnerData& Data() const { return *data_; }
+
+private:
+  bool CheckNoOpenEntry(int line) const;
+
+  const std::shared_ptr<InnerData> data_;
+};
+
+// The objects of the tree hold the mutex for whatever they do with it.
+struct ZippedORootDirectoryImpl::InnerData : RootDirInnerDataBase {
   InnerData(o_file* archive, uint32_t level, const char* archiveComment, const char* codePage)
-      : Output(archive), Formatter(level, codePage), Compressor(CreateZipCompressor(archive, level)),
-        Comment(archiveComment) {}
+      : output(archive), formatter(level, codePage), compressor(CreateZipCompressor(archive, level)),
+        comment(archiveComment) {
+    TreeSource.Check(compressor != nullptr, "Compressor.get()", 246);
+  }
+  virtual ~InnerData() = default;
 
   // Runs a step that the archive cannot do without, unless one has failed before.
   template <typename Step>
   Common::Error Perform(Step step) {
-    if (!Failure.Failed())
-      Failure = CaptureError(Source.Tag("Perform", 260), step);
-    return Failure;
+    if (!failure.Failed())
+      failure = CaptureError(TreeSource.Tag("Perform", 260), step);
+    return failure;
   }
 
   Common::Error BeginEntry(ZipEntryInfo entry) {
-    if (!Source.Check(!Finished, "!Data->Finished", 1610))
-      return OutOfOrderError(Source.Tag("BeginEntry", 1611));
+    if (!TreeSource.Check(!finished, "!Data->Finished", 1610))
+      return OutOfOrderError(TreeSource.Tag("BeginEntry", 1611));
     Common::Error refusal;
     Perform([&] {
-      refusal = Formatter.WriteLocalHeader(Output, entry);
-      return Formatter.OutputFailed() ? refusal : Common::SuccessError;
+      refusal = formatter.WriteLocalHeader(output, entry);
+      return formatter.OutputFailed() ? refusal : Common::SuccessError;
     });
-    return Failure.Failed() ? Failure : refusal;
+    return failure.Failed() ? failure : refusal;
   }
 
   Common::Error EndEntry(uint32_t crc, uint64_t size) {
-    Common::Error error = Compressor->Finish();
+    Common::Error error = compressor->Finish();
     if (!error.Failed())
-      error = Compressor->Reset();
+      error = compressor->Reset();
     if (error.Failed())
       return error;
-    const uint64_t start = std::exchange(EntryStart, Compressor->GetWrittenSize());
-    return Formatter.WriteDataDescriptor(Output, crc, static_cast<int64_t>(EntryStart - start),
+    const uint64_t start = std::exchange(entryStart, compressor->GetWrittenSize());
+    return formatter.WriteDataDescriptor(output, crc, static_cast<int64_t>(entryStart - start),
                                          static_cast<int64_t>(size));
   }
 
-  Common::Mutex Mutex;
-  o_file* const Output;
-  LowLevel::ZipFormatter Formatter;
-  const std::unique_ptr<ZipCompressor> Compressor;
-  const std::string Comment;
-  uint32_t OpenedFilesNum = 0;
-  uint64_t EntryStart = 0; // The compressor's written size when the current entry began.
-  bool Finished = false;
-  Common::Error Failure; // The first loss of a byte.
+  ZippedItems items; // Stays empty: a written tree looks nothing up.
+  o_file* const output;
+  LowLevel::ZipFormatter formatter;
+  const std::unique_ptr<ZipCompressor> compressor;
+  const std::string comment;
+  uint32_t openedFilesNum = 0;
+  uint64_t entryStart = 0; // The compressor's written size when the current entry began.
+  bool finished = false;
+  Common::Error failure; // The first loss of a byte.
 };
 
 class ZippedOFileImpl final : public o_file {
 public:
-  explicit ZippedOFileImpl(std::shared_ptr<InnerData> data) : data_(std::move(data)) {}
+  explicit ZippedOFileImpl(const ZippedORootDirectoryImpl& root) : root_(root) {}
 
   void Write(const void* buffer, size_t size, size_t* written) override {
-    if (!Source.Check(!flushed_, "Data->OpenedFilesNum", 1560))
-      return ReplaceError(OutOfOrderError(Source.Tag("Write", 1561)));
+    if (!TreeSource.Check(!flushed_, "Data->OpenedFilesNum", 1560))
+      return ReplaceError(OutOfOrderError(TreeSource.Tag("Write", 1561)));
 
     std::span rest(static_cast<const uint8_t*>(buffer), size);
     while (!rest.empty() && !failure_.Failed()) {
@@ -105,18 +130,18 @@ public:
   }
 
   void Flush() override {
-    const Common::ScopedLock lock(data_->Mutex);
-    if (!Source.Check(!flushed_, "!Data->OpenedFilesNum", 1578))
-      return StoreError(OutOfOrderError(Source.Tag("Flush", 1579)));
+    const Common::ScopedLock lock(data_.mutex);
+    if (!TreeSource.Check(!flushed_, "!Data->OpenedFilesNum", 1578))
+      return StoreError(OutOfOrderError(TreeSource.Tag("Flush", 1579)));
     flushed_ = true;
-    --data_->OpenedFilesNum;
+    --data_.openedFilesNum;
 
     if (gathered_ != 0)
       SubmitGathered();
-    ReplaceError(data_->Perform([this] { return data_->EndEntry(crc_, size_); }));
+    ReplaceError(data_.Perform([this] { return data_.EndEntry(crc_, size_); }));
     // Blocks of a failed entry may still be on their way, and the output is the caller's again after this.
     if (Failed())
-      data_->Compressor->Stop();
+      data_.compressor->Stop();
   }
 
 private:
@@ -125,12 +150,13 @@ private:
     crc_ = static_cast<uint32_t>(crc32_z(crc_, block_.get(), count));
     size_ += count;
 
-    const Common::ScopedLock lock(data_->Mutex);
-    ZipCompressor& compressor = *data_->Compressor;
-    failure_ = data_->Perform([&] { return compressor.Compress(compressor.CreateData(block_.get(), count)); });
+    const Common::ScopedLock lock(data_.mutex);
+    ZipCompressor& compressor = *data_.compressor;
+    failure_ = data_.Perform([&] { return compressor.Compress(compressor.CreateData(block_.get(), count)); });
   }
 
-  const std::shared_ptr<InnerData> data_;
+  const ZippedORootDirectoryImpl root_;
+  ZippedORootDirectoryImpl::InnerData& data_ = root_.Data();
 
   // These belong to the entry's one writer, and need no lock.
   const std::unique_ptr<uint8_t[]> block_ = std::make_unique_for_overwrite<uint8_t[]>(BlockSize);
@@ -141,56 +167,10 @@ private:
   bool flushed_ = false;
 };
 
-class ZippedORootDirectoryImpl final : public ZippedODirectory {
-public:
-  explicit ZippedORootDirectoryImpl(std::shared_ptr<InnerData> data) : data_(std::move(data)) {}
-
-  std::unique_ptr<ZippedODirectory> CreateDir(const ZippedItemInfo& item) override;
-
-  std::unique_ptr<o_file> CreateFile(const ZippedItemInfo& item) override {
-    const Common::ScopedLock lock(data_->Mutex);
-    if (!CheckNoOpenEntry(1619))
-      return nullptr;
-    auto file = std::make_unique<ZippedOFileImpl>(data_);
-    ReplaceError(data_->BeginEntry(EntryOf(item, false)));
-    if (Failed())
-      return nullptr;
-    ++data_->OpenedFilesNum;
-    return file;
-  }
-
-  void Flush() override {
-    const Common::ScopedLock lock(data_->Mutex);
-    if (!CheckNoOpenEntry(1660))
-      return ReplaceError(OutOfOrderError(Source.Tag("Flush", 1661)));
-
-    if (Source.Check(!std::exchange(data_->Finished, true), "!Data->Finished", 1663)) {
-      o_file* const output = data_->Output;
-      const Common::Error compressorError = data_->Compressor->Stop();
-      data_->Perform([&] { return compressorError; });
-      data_->Perform([&] { return data_->Formatter.WriteCentralDirectory(output); });
-      data_->Perform([&] { return data_->Formatter.WriteEndRecords(output, data_->Comment); });
-      data_->Perform([&] {
-        output->Flush();
-        return output->TakeLastError();
-      });
-    }
-    ReplaceError(data_->Failure);
-  }
-
-private:
-  // A record written now would land inside the open entry's data.
-  bool CheckNoOpenEntry(int line) const {
-    return Source.Check(data_->OpenedFilesNum == 0, "!Data->OpenedFilesNum", line);
-  }
-
-  const std::shared_ptr<InnerData> data_;
-};
-
 class ZippedODirectoryImpl final : public ZippedODirectory {
 public:
-  ZippedODirectoryImpl(std::u16string path, std::shared_ptr<InnerData> data)
-      : path_(std::move(path)), root_(std::move(data)) {}
+  ZippedODirectoryImpl(std::u16string path, const ZippedORootDirectoryImpl& root)
+      : path_(std::move(path)), root_(root) {}
 
   std::unique_ptr<ZippedODirectory> CreateDir(const ZippedItemInfo& item) override {
     auto directory = root_.CreateDir(FromRoot(item));
@@ -205,8 +185,8 @@ public:
   }
 
   void Flush() override {
-    Source.Report("false", 1678);
-    ReplaceError(FileSystem::MakeError(Errors::NotSupported, Source.Tag("Flush", 1679)));
+    TreeSource.Report("false", 1678);
+    ReplaceError(FileSystem::MakeError(Errors::NotSupported, TreeSource.Tag("Flush", 1679)));
   }
 
 private:
@@ -220,15 +200,51 @@ private:
 };
 
 std::unique_ptr<ZippedODirectory> ZippedORootDirectoryImpl::CreateDir(const ZippedItemInfo& item) {
-  const Common::ScopedLock lock(data_->Mutex);
+  const Common::ScopedLock lock(data_->mutex);
   if (!CheckNoOpenEntry(1640))
     return nullptr;
   const ZipEntryInfo entry = EntryOf(item, true);
   ReplaceError(data_->BeginEntry(entry));
   if (Failed())
     return nullptr;
-  ReplaceError(data_->Perform([this] { return data_->Formatter.WriteDataDescriptor(data_->Output, 0, 0, 0); }));
-  return std::make_unique<ZippedODirectoryImpl>(entry.name, data_);
+  ReplaceError(data_->Perform([this] { return data_->formatter.WriteDataDescriptor(data_->output, 0, 0, 0); }));
+  return std::make_unique<ZippedODirectoryImpl>(entry.name, *this);
+}
+
+std::unique_ptr<o_file> ZippedORootDirectoryImpl::CreateFile(const ZippedItemInfo& item) {
+  const Common::ScopedLock lock(data_->mutex);
+  if (!CheckNoOpenEntry(1619))
+    return nullptr;
+  auto file = std::make_unique<ZippedOFileImpl>(*this);
+  ReplaceError(data_->BeginEntry(EntryOf(item, false)));
+  if (Failed())
+    return nullptr;
+  ++data_->openedFilesNum;
+  return file;
+}
+
+void ZippedORootDirectoryImpl::Flush() {
+  const Common::ScopedLock lock(data_->mutex);
+  if (!CheckNoOpenEntry(1660))
+    return ReplaceError(OutOfOrderError(TreeSource.Tag("Flush", 1661)));
+
+  if (TreeSource.Check(!std::exchange(data_->finished, true), "!Data->Finished", 1663)) {
+    o_file* const output = data_->output;
+    const Common::Error compressorError = data_->compressor->Stop();
+    data_->Perform([&] { return compressorError; });
+    data_->Perform([&] { return data_->formatter.WriteCentralDirectory(output); });
+    data_->Perform([&] { return data_->formatter.WriteEndRecords(output, data_->comment); });
+    data_->Perform([&] {
+      output->Flush();
+      return output->TakeLastError();
+    });
+  }
+  ReplaceError(data_->failure);
+}
+
+// A record written now would land inside the open entry's data.
+bool ZippedORootDirectoryImpl::CheckNoOpenEntry(int line) const {
+  return TreeSource.Check(data_->openedFilesNum == 0, "!Data->OpenedFilesNum", line);
 }
 
 } // namespace
@@ -238,9 +254,10 @@ std::unique_ptr<ZippedODirectory> CreateZippedODirectory(o_file* output, uint32_
   std::unique_ptr<ZippedODirectory> root;
   Common::Error result;
   try {
-    if (!Source.Check(output != nullptr, "Output", 244))
-      throw FileSystem::MakeError(Errors::CreateFailed, Source.Tag("InnerData", 244));
-    root = std::make_unique<ZippedORootDirectoryImpl>(std::make_shared<InnerData>(output, level, comment, codePage));
+    if (!TreeSource.Check(output != nullptr, "Output", 244))
+      throw FileSystem::MakeError(Errors::CreateFailed, TreeSource.Tag("InnerData", 244));
+    root = std::make_unique<ZippedORootDirectoryImpl>(
+        std::make_shared<ZippedORootDirectoryImpl::InnerData>(output, level, comment, codePage));
   } catch (const Common::Error& failure) {
     result = failure;
   }

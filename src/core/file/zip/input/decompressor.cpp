@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
 
 #include "core/file/zip/records.h"
 #include "core/include/file/error.h"
@@ -27,25 +26,25 @@ struct EntryRange {
       return {};
 
     const Common::ScopedLock lock(*sourceMutex);
-    source->Seek(static_cast<int64_t>(current));
+    source->Seek(static_cast<int64_t>(streamCurr));
     if (!source->Failed())
       source->Read(buffer, size, &count);
     if (Common::Error error = source->TakeLastError(); error.Failed() && error.Code() != Errors::EndOfData) {
       count = 0;
       return error;
     }
-    current += count;
+    streamCurr += count;
     return {};
   }
 
-  uint64_t Remaining() const { return current < end ? end - current : 0; }
-  void Rewind() { current = start; }
+  uint64_t Remaining() const { return streamCurr < streamEnd ? streamEnd - streamCurr : 0; }
+  void Rewind() { streamCurr = streamStart; }
 
   ri_file* source;
   Common::Mutex* sourceMutex;
-  uint64_t start;
-  uint64_t end;
-  uint64_t current = start;
+  uint64_t streamStart;
+  uint64_t streamEnd;
+  uint64_t streamCurr = streamStart;
 };
 
 class ZipNonCompressedDecompressorImpl final : public ZipDecompressor {
@@ -59,7 +58,7 @@ public:
       return error_;
     if (!Source.Check(buffer != nullptr, "\"Method works with non zero 'buff' argument.\" && buff", 223))
       return MakeError(Errors::ReadFailed, Source.Tag("Unzip", 223));
-    Source.Check(range_.current <= range_.end, "StreamCurr <= StreamEnd", 224);
+    Source.Check(range_.streamCurr <= range_.streamEnd, "StreamCurr <= StreamEnd", 224);
 
     if (range_.Remaining() == 0)
       return error_ = MakeError(Errors::EndOfData, Source.Tag("Unzip", 231));
@@ -91,13 +90,13 @@ public:
     const Common::ScopedLock lock(mutex_);
     *read = 0;
     while (*read < size && !error_.Failed()) {
-      if (unzipped_.empty()) {
+      if (unzippedCurr_ == unzippedEnd_) {
         error_ = NeedMoreUnzippedData();
         continue;
       }
-      const size_t count = std::min(size - *read, unzipped_.size());
-      std::copy_n(unzipped_.data(), count, static_cast<uint8_t*>(buffer) + *read);
-      unzipped_ = unzipped_.subspan(count);
+      const size_t count = std::min<size_t>(size - *read, unzippedEnd_ - unzippedCurr_);
+      std::copy_n(unzippedCurr_, count, static_cast<uint8_t*>(buffer) + *read);
+      unzippedCurr_ += count;
       *read += count;
     }
     return *read != 0 && error_.Code() == Errors::EndOfData ? Common::SuccessError : error_;
@@ -112,7 +111,7 @@ private:
   Common::Error Restart() {
     inflateEnd(&stream_);
     stream_ = {};
-    unzipped_ = {};
+    unzippedCurr_ = unzippedEnd_ = output_.data();
     ended_ = false;
     range_.Rewind();
     if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK)
@@ -122,6 +121,7 @@ private:
 
   // Inflate may hold output long after it has taken its last input, so it gets more only when it gives nothing.
   Common::Error NeedMoreUnzippedData() {
+    Source.Check(unzippedCurr_ == unzippedEnd_, "UnzippedCurr == UnzippedEnd", 169);
     if (ended_)
       return MakeError(Errors::EndOfData, Source.Tag("NeedMoreZippedData", 138));
 
@@ -136,7 +136,8 @@ private:
                        Source.Tag("NeedMoreUnzippedData", 187));
     }
     ended_ = result == Z_STREAM_END;
-    unzipped_ = std::span(output_).first(output_.size() - stream_.avail_out);
+    unzippedCurr_ = output_.data();
+    unzippedEnd_ = stream_.next_out;
     return {};
   }
 
@@ -158,7 +159,10 @@ private:
   bool ended_ = false; // The deflate stream has. Whatever follows it in the range is not read.
   std::array<uint8_t, 4096> input_{};
   std::array<uint8_t, 8192> output_{};
-  std::span<const uint8_t> unzipped_; // The part of the output that is not yet delivered.
+
+  // The part of the output that is not yet delivered.
+  const uint8_t* unzippedCurr_ = nullptr;
+  const uint8_t* unzippedEnd_ = nullptr;
 };
 
 } // namespace

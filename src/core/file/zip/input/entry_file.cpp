@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <utility>
 
 #include "core/file/zip/input/archive_places.h"
 #include "core/file/zip/input/decompressor.h"
@@ -21,9 +20,9 @@ using namespace LowLevel;
 
 class ZippedFile final : public si_file, ZippedItemInfoGatherer {
 public:
-  ZippedFile(std::shared_ptr<InputTreeData> tree, const ZippedItem& item)
-      : ZippedItemInfoGatherer(std::move(tree)), item_(item) {
-    failure_ = Open();
+  ZippedFile(const ZippedDirectoryBase& directory, const ZippedItem& item)
+      : ZippedItemInfoGatherer(directory), item_(item) {
+    failure_ = Failed() ? LastError() : Open();
     StoreError(failure_);
   }
 
@@ -66,10 +65,12 @@ private:
   }
 
   Common::Error Open() {
-    const Common::ScopedLock lock(tree_->mutex);
+    const Common::ScopedLock lock(Tree().mutex);
     if (Common::Error error = LoadExData(item_); error.Failed())
       return error;
-    ri_file& stream = *tree_->streams[item_.stream];
+    if (item_.stream >= Tree().streams.size())
+      return MakeError(Errors::Corrupted, TreeSource.Tag("ZippedFile", 678));
+    ri_file& stream = *Tree().streams[item_.stream];
 
     LocalHeader header;
     uint64_t position = 0;
@@ -87,7 +88,7 @@ private:
     error = LocateRange(stream, details_.disk, dataOffset, details_.compressedSize, position);
     if (!error.Failed()) {
       decompressor_ =
-          CreateZipDecompressor(&stream, position, position + details_.compressedSize, header.method, &tree_->mutex);
+          CreateZipDecompressor(&stream, position, position + details_.compressedSize, header.method, &Tree().mutex);
     }
     return error;
   }
@@ -129,8 +130,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<si_file> OpenZippedFile(std::shared_ptr<InputTreeData> tree, const ZippedItem& item) {
-  return std::make_unique<ZippedFile>(std::move(tree), item);
+std::unique_ptr<si_file> OpenZippedFile(const ZippedDirectoryBase& directory, const ZippedItem& item) {
+  return std::make_unique<ZippedFile>(directory, item);
 }
 
 } // namespace FileZ

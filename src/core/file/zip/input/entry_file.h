@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "core/file/zip/input/tree_data.h"
+#include "core/file/zip/input/directory.h"
 
 namespace FileZ {
 
 // An item that cannot be read gives a file that holds the reason.
-std::unique_ptr<si_file> OpenZippedFile(std::shared_ptr<InputTreeData> tree, const ZippedItem& item);
+std::unique_ptr<si_file> OpenZippedFile(const ZippedDirectoryBase& directory, const ZippedItem& item);
 
 } // namespace FileZ

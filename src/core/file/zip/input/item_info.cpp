@@ -1,7 +1,7 @@
 #include "core/file/zip/input/item_info.h"
 
+#include <new>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "core/common/bytes.h"
@@ -67,21 +67,28 @@ uint32_t MapExternalAttributes(uint32_t external) {
   return (external & 0xFFFF) | (external >> 28 == UnixDirectory ? DosDirectoryAttribute : 0);
 }
 
-ZippedItemInfoGatherer::ZippedItemInfoGatherer(std::shared_ptr<InputTreeData> tree) : tree_(std::move(tree)) {
-  const Common::ScopedLock lock(tree_->mutex);
-  ++tree_->openObjects;
+ZippedItemInfoGatherer::~ZippedItemInfoGatherer() {
+  if (!root_)
+    return;
+  const Common::ScopedLock lock(Tree().mutex);
+  --Tree().openObjects;
 }
 
-ZippedItemInfoGatherer::~ZippedItemInfoGatherer() {
-  const Common::ScopedLock lock(tree_->mutex);
-  --tree_->openObjects;
+void ZippedItemInfoGatherer::CloneAndLockRoot(const ZippedDirectoryBase& directory) {
+  try {
+    root_ = directory.GetRootDirectory().Copy();
+  } catch (const std::bad_alloc&) {
+    return StoreError(FileSystem::MakeError(Errors::NotFound, TreeSource.Tag("CloneAndLockRoot", 617)));
+  }
+  const Common::ScopedLock lock(Tree().mutex);
+  ++Tree().openObjects;
 }
 
 Common::Error ZippedItemInfoGatherer::LoadExData(const ZippedItem& item) const {
-  const Common::ScopedLock lock(tree_->mutex);
-  if (item.stream >= tree_->streams.size())
+  const Common::ScopedLock lock(Tree().mutex);
+  if (item.stream >= Tree().streams.size())
     return LoadError(Errors::NotReady, 605);
-  ri_file& stream = *tree_->streams[item.stream];
+  ri_file& stream = *Tree().streams[item.stream];
 
   CentralHeader header;
   if (Common::Error error = ReadAt(stream, item.recordPosition, &header, sizeof header); error.Failed())

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/file/zip/input/tree_data.h"
+#include "core/file/zip/input/directory.h"
 
 namespace FileZ {
 
@@ -29,7 +29,10 @@ public:
   ~ZippedItemInfoGatherer() override;
 
 protected:
-  explicit ZippedItemInfoGatherer(std::shared_ptr<InputTreeData> tree);
+  // Holds an error when it could not join the directory's tree, and must then leave the tree alone.
+  explicit ZippedItemInfoGatherer(const ZippedDirectoryBase& directory) { CloneAndLockRoot(directory); }
+
+  ZippedRootDirectory::InnerData& Tree() const { return root_->Data(); }
 
   // Fills `details_`. Const, because an iterator loads them when it is first asked.
   Common::Error LoadExData(const ZippedItem& item) const;
@@ -37,8 +40,12 @@ protected:
   // The answer to a ZippedItemInfoRequest, once the item's details are loaded.
   uint64_t InfoOf(const ZippedItem& item) const { return uint64_t{details_.crc} << 32 | item.stream; }
 
-  const std::shared_ptr<InputTreeData> tree_;
   mutable ZippedItemDetails details_;
+
+private:
+  void CloneAndLockRoot(const ZippedDirectoryBase& directory);
+
+  std::unique_ptr<ZippedRootDirectory> root_;
 };
 
 } // namespace FileZ

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "core/file/out_of_memory.h"
 #include "core/file/zip/input_tree.h"
 #include "core/file/zip/records.h"
 #include "core/include/file/error.h"
@@ -22,14 +23,22 @@ ZippedItems::const_iterator EndOfDescendants(const ZippedItems& items, const std
 
 } // namespace
 
-ZippedDirIterator::ZippedDirIterator(std::shared_ptr<InputTreeData> tree, const std::u16string& directoryKey)
-    : ZippedItemInfoGatherer(std::move(tree)), prefix_(directoryKey.empty() ? directoryKey : directoryKey + u'/'),
-      current_(tree_->items.upper_bound(prefix_)), end_(EndOfDescendants(tree_->items, directoryKey)) {
+ZippedDirIterator::ZippedDirIterator(const ZippedDirectoryBase& directory, const std::u16string& directoryKey)
+    : ZippedItemInfoGatherer(directory), prefix_(directoryKey.empty() ? directoryKey : directoryKey + u'/') {
+  if (Failed())
+    return;
+  current_ = Tree().items.upper_bound(prefix_);
+  end_ = EndOfDescendants(Tree().items, directoryKey);
   FindChild("ZippedDirIterator", 756);
 }
 
-ZippedDirIterator::ZippedDirIterator(std::shared_ptr<InputTreeData> tree, ZippedItems::const_iterator item)
-    : ZippedItemInfoGatherer(std::move(tree)), current_(item), end_(std::next(item)) {}
+ZippedDirIterator::ZippedDirIterator(const ZippedDirectoryBase& directory, ZippedItems::const_iterator item)
+    : ZippedItemInfoGatherer(directory) {
+  if (Failed())
+    return;
+  current_ = item;
+  end_ = std::next(item);
+}
 
 void ZippedDirIterator::Next() {
   if (Failed())
@@ -42,15 +51,18 @@ void ZippedDirIterator::Next() {
 }
 
 file_identifier* ZippedDirIterator::GetIdentifier() const {
-  return CheckOnItem("GetIdentifier", 778) ? new ZippedItemIdentifier(u'/' + current_->first) : nullptr;
+  if (!CheckOnItem("GetIdentifier", 778))
+    return nullptr;
+  return FileSystem::CatchOutOfMemory(*this, TreeSource.Tag("GetIdentifier", 780),
+                                      [&] { return new ZippedItemIdentifier(u'/' + current_->first); });
 }
 
 const char16_t* ZippedDirIterator::FileName() const {
-  const std::u16string* key = Key();
-  if (!key)
+  if (!CheckOnItem("FileName", 788))
     return nullptr;
-  const size_t slash = key->rfind(u'/');
-  return key->c_str() + (slash == NoPosition ? 0 : slash + 1);
+  const std::u16string& key = current_->first;
+  const size_t slash = key.rfind(u'/');
+  return key.c_str() + (slash == NoPosition ? 0 : slash + 1);
 }
 
 ItemType ZippedDirIterator::FileType() const {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <string>
 #include <utility>
 
@@ -25,7 +24,7 @@ private:
 // Over the items that lie directly in one directory, in the order of their keys.
 class ZippedDirIterator : public i_dir::iterator, ZippedItemInfoGatherer {
 public:
-  ZippedDirIterator(std::shared_ptr<InputTreeData> tree, const std::u16string& directoryKey);
+  ZippedDirIterator(const ZippedDirectoryBase& directory, const std::u16string& directoryKey);
 
   void Next() override;
   file_identifier* GetIdentifier() const override;
@@ -43,11 +42,8 @@ public:
 
   void IOCTL(void* request) override;
 
-  // Null when the iterator stands on no item.
-  const std::u16string* Key() const { return CheckOnItem("FileName", 788) ? &current_->first : nullptr; }
-
 protected:
-  ZippedDirIterator(std::shared_ptr<InputTreeData> tree, ZippedItems::const_iterator item);
+  ZippedDirIterator(const ZippedDirectoryBase& directory, ZippedItems::const_iterator item);
 
 private:
   // Moves to the first child at or after the current position.
@@ -59,16 +55,16 @@ private:
 
   const std::u16string prefix_; // Of the children's keys.
   ZippedItems::const_iterator current_;
-  const ZippedItems::const_iterator end_;
-  mutable bool stale_ = true;    // The details are not those of the current item.
-  mutable bool damaged_ = false; // The last attempt to load them failed.
+  ZippedItems::const_iterator end_;
+  mutable bool stale_ = true;       // The details are not those of the current item.
+  mutable bool damaged_ = Failed(); // They could not be loaded, or the tree could not be joined.
 };
 
 // On one item.
 class ZippedSelfIterator final : public ZippedDirIterator {
 public:
-  ZippedSelfIterator(std::shared_ptr<InputTreeData> tree, ZippedItems::const_iterator item)
-      : ZippedDirIterator(std::move(tree), item) {}
+  ZippedSelfIterator(const ZippedDirectoryBase& directory, ZippedItems::const_iterator item)
+      : ZippedDirIterator(directory, item) {}
 };
 
 } // namespace FileZ

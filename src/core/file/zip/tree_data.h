@@ -2,12 +2,10 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
-#include <vector>
 
+#include "core/common/source_file.h"
 #include "core/common/unix/mutex.h"
-#include "core/include/file/file.h"
 
 namespace FileZ {
 
@@ -26,12 +24,9 @@ struct ZippedItem {
 using ZippedItems = std::map<std::u16string, ZippedItem>;
 inline constexpr char16_t AliasSeparator = u'?';
 
-// What the objects of one read tree share. The streams and items are complete before the tree is handed out.
-struct InputTreeData {
-  Common::Mutex mutex;      // Held while a stream is read or the count is changed.
-  uint64_t openObjects = 0; // Files and iterators.
-  std::vector<std::unique_ptr<ri_file>> streams;
-  ZippedItems items{{u"", ZippedItem{}}};
+// What the objects of one tree share, whether it is written or read.
+struct RootDirInnerDataBase {
+  Common::Mutex mutex;
 };
 
 } // namespace FileZ
