@@ -87,6 +87,23 @@ TEST_F(ArchiveCacheTest, WithoutADirectoryHoldsExactlyItsBuffer) {
   EXPECT_EQ(Held(cache, 30, 100), stream.substr(30));
 }
 
+TEST_F(ArchiveCacheTest, CreatorMakesTheSpillFileInTheDirectorysPlace) {
+  struct Creator final : backupmedia::FileFactory {
+    rio_file* Create(const char16_t* name, LockMode, const AccessRights*) override {
+      created = Common::ToUtf8(name);
+      return Common::CreateMemoryFile().release();
+    }
+    uint32_t GetAlignment() override { return 1; }
+    std::string created;
+  } creator;
+  const std::string stream = Noise(150);
+  ArchiveCache cache(100, SpillDirectory(), &creator);
+  ASSERT_TRUE(cache.Append(stream.data(), 100) && cache.Append(&stream[100], 50));
+  EXPECT_EQ(Held(cache, 0, 100), stream.substr(0, 100));
+  EXPECT_THAT(creator.created, testing::MatchesRegex("cache-[0-9a-f]+\\.tmp"));
+  EXPECT_EQ(disk.operations, 0U);
+}
+
 TEST_F(ArchiveCacheTest, FailingSpillFileFailsTheOperationAndSparesWhatIsInMemory) {
   const std::string stream = Noise(150);
   {

@@ -35,6 +35,11 @@ TEST(VolumeNamesTest, NumberFromOneInAtLeastTwoDigits) {
   EXPECT_EQ(names.Volume(100), u"logs.2026.z101");
   EXPECT_EQ(names.LastVolume(), u"logs.2026.zip");
   EXPECT_EQ(VolumeNames(u"logs").LastVolume(), u"logs.zip");
+
+  const auto series = VolumeNames::SplitOffNumber(u"logs0123456789.zip");
+  EXPECT_EQ(series.Prefix(), u"123456789");
+  EXPECT_EQ(series.Volume(0, 1), u"logs02.z01");
+  EXPECT_EQ(series.LastVolume(2), u"logs03.zip");
 }
 
 TEST_F(ArchiveWriterTest, FlushReplacesTheOldArchiveAndEndsWriting) {

@@ -97,6 +97,37 @@ TEST_F(FileSpaceTest, FileFactoryOfADirectoryCreatesAlignedVolumes) {
   EXPECT_THAT(ListDirectory(temp / "direct"), ElementsAre("volume"));
 }
 
+TEST_F(FileSpaceTest, RequestsGoToTheBaseOrTheCurrentDirectory) {
+  // Refuses every request, and notes where.
+  struct RecordingDir final : posix_dir {
+    RecordingDir(const std::string& path, char role, std::string& log) : posix_dir(path), role(role), log(log) {}
+    using posix_dir::OpenDir;
+    rio_dir* OpenDir(const char16_t*) override { return new RecordingDir(GetNativePath(), 'c', log); }
+    void IOCTL(void* request) override {
+      log += role + std::string(static_cast<const char*>(request), 4) + ' ';
+      StoreError(SomeError(Errors::AccessDenied));
+    }
+    char role;
+    std::string& log;
+  };
+  std::string log;
+  const auto space = CreateFileSpaceWrapper(std::make_unique<RecordingDir>(temp.Path(), 'b', log), {});
+
+  space->Dismount();
+  EXPECT_EQ(TakeCodes(*space), Codes{});
+  for (const IoctlCode code : {IoctlCode::SetCredentials, IoctlCode::GetVolumeCount}) {
+    Ask(*space, IoctlRequest{code});
+    EXPECT_EQ(TakeCodes(*space), Codes{Errors::AccessDenied});
+  }
+  EXPECT_EQ(log, "cDMNT bSPWD cGVCN ");
+
+  const auto volume = space->CreateVolumeFile(u"volume", 0, UnlimitedSize);
+  space->SeekFile(*volume, 0);
+  EXPECT_EQ(TakeCodes(*space), Codes{Errors::NotSupported});
+  space->TruncateFile(*volume, 0);
+  EXPECT_EQ(TakeCodes(*space), Codes{Errors::NotSupported});
+}
+
 class SpeedLimitTest : public testing::Test, public PacingClock {
 protected:
   // Every write to it takes `writeTime`.

@@ -7,9 +7,11 @@
 #include "core/backup/alignment.h"
 #include "core/backup/file_proxy.h"
 
-namespace backupmedia {
 namespace {
 
+using backupmedia::AlignDown;
+using backupmedia::FileProxy;
+using backupmedia::PacingClock;
 using std::chrono::milliseconds;
 
 class SystemClock final : public PacingClock {
@@ -21,14 +23,16 @@ public:
 };
 
 // Speed is measured over a window of a few writes, so that a long pause does not buy a long burst.
-class SpeedLimitatorBase : public FileProxy {
+class SpeedLimitatorBase : public FileProxy, public backupmedia::SpeedLimitatorBase {
+public:
+  bool IsFailed() const override { return Failed(); }
+  void WriteThrough(const void* buffer, size_t size, size_t* written) override { Inner().Write(buffer, size, written); }
+
 protected:
   SpeedLimitatorBase(std::unique_ptr<o_file> inner, PacingClock& clock) : FileProxy(std::move(inner)), clock_(clock) {}
 
-  bool IsFailed() const { return Failed(); }
-
-  // Waits for this write's turn, then leaves its outcome in the inner file.
-  void WriteThrough(const void* buffer, size_t size, size_t* written) {
+  // Waits for this write's turn first.
+  void WritePaced(const void* buffer, size_t size, size_t* written) {
     if (window_.writes != 0) {
       const milliseconds delay = Delay(clock_.Now() - window_.start, window_.bytes, window_.slept);
       if (delay > milliseconds::zero()) {
@@ -39,7 +43,7 @@ protected:
     if (window_.writes == 0 || window_.writes == WritesPerWindow)
       window_ = {.start = clock_.Now()};
 
-    Inner().Write(buffer, size, written);
+    WriteThrough(buffer, size, written);
     window_.bytes += *written;
     ++window_.writes;
   }
@@ -72,7 +76,7 @@ public:
     while (!IsFailed() && *written < size) {
       const size_t chunk = std::min(size - *written, chunkSize_);
       size_t count = 0;
-      WriteThrough(static_cast<const uint8_t*>(buffer) + *written, chunk, &count);
+      WritePaced(static_cast<const uint8_t*>(buffer) + *written, chunk, &count);
       *written += count;
       if (count < chunk)
         return;
@@ -96,7 +100,7 @@ public:
   void Write(const void* buffer, size_t size, size_t* written) override {
     *written = 0;
     if (!IsFailed() && size != 0)
-      WriteThrough(buffer, size, written);
+      WritePaced(buffer, size, written);
   }
 
 private:
@@ -108,6 +112,8 @@ private:
 };
 
 } // namespace
+
+namespace backupmedia {
 
 PacingClock& PacingClock::System() {
   static constinit SystemClock clock;

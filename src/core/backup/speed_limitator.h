@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -20,6 +21,17 @@ public:
 
 protected:
   ~PacingClock() = default;
+};
+
+// How a way of limiting speed reaches its proxy. The order of the operations is fixed.
+class SpeedLimitatorBase {
+public:
+  virtual bool IsFailed() const = 0;
+  // Writes at once, and leaves the outcome in the inner file.
+  virtual void WriteThrough(const void* buffer, size_t size, size_t* written) = 0;
+
+protected:
+  ~SpeedLimitatorBase() = default;
 };
 
 // Slows down the writes to `file`. A positive limit is in bytes per second, written in chunks that are multiples of

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
+#include "core/backup/archive_callback.h"
 #include "core/common/file_object.h"
 #include "core/common/unix/mutex.h"
+#include "core/file/zip/volume_names.h"
 #include "core/file/zip/volume_requests.h"
 
 namespace FileZ {
@@ -19,6 +23,9 @@ public:
 
 protected:
   static constexpr uint32_t NoVolume = VolumeInfoRequest::NoVolume;
+
+  explicit MultiFileZipArchiveBase(std::u16string_view name, std::unique_ptr<ArchiveCallback> callback = nullptr)
+      : names_(name), callback_(std::move(callback)) {}
 
   uint32_t VolumeCount() const { return static_cast<uint32_t>(volumeEnds_.size()); }
   int64_t VolumeStart(uint32_t index) const { return index == 0 ? 0 : volumeEnds_[index - 1]; }
@@ -35,6 +42,8 @@ protected:
 
   void Fail(uint32_t code, const char* function, uint32_t line);
 
+  VolumeNames names_;
+  const std::unique_ptr<ArchiveCallback> callback_; // May be null.
   Common::Mutex mutex_;
   int64_t position_ = 0; // Of the next byte.
   uint32_t currentVolume_ = NoVolume;

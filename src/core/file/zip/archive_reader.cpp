@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/file/zip/archive_base.h"
-#include "core/file/zip/volume_names.h"
 #include "core/include/file/error.h"
 
 namespace FileZ {
@@ -16,17 +15,20 @@ namespace Errors = FileSystem::Errors;
 
 class MultiFileZipArchiveReader final : public virtual ri_file, public virtual MultiFileZipArchiveBase {
 public:
-  MultiFileZipArchiveReader() { currentVolume_ = 0; }
+  explicit MultiFileZipArchiveReader(std::u16string_view name) : MultiFileZipArchiveBase(name) { currentVolume_ = 0; }
+
+  std::u16string NextVolumeName() const { return names_.Volume(VolumeCount()); }
 
   // Takes a file that stands at its start.
   void AppendVolume(std::unique_ptr<ri_file> volume) {
     const uint64_t size = volume->GetSize();
     StoreError(volume->TakeLastError());
     if (size > static_cast<uint64_t>(std::numeric_limits<int64_t>::max() - ArchiveSize()))
-      return Fail(Errors::Corrupted, "AppendVolume", 618);
+      Fail(Errors::Corrupted, "AppendVolume", 618);
     volumes_.push_back(std::move(volume));
     AddVolume();
-    GrowLastVolume(static_cast<int64_t>(size));
+    if (!Failed())
+      GrowLastVolume(static_cast<int64_t>(size));
   }
 
   void Read(void* buffer, size_t size, size_t* read) override {
@@ -126,10 +128,9 @@ std::unique_ptr<ri_file> CreateMultiFileZipArchiveReader(ri_dir& directory, cons
   size_t nameStart = path.size();
   while (nameStart != 0 && !directory.IsSeparator(path[nameStart - 1]))
     --nameStart;
-  const VolumeNames names(path.substr(nameStart));
 
-  auto reader = std::make_unique<MultiFileZipArchiveReader>();
-  for (uint32_t index = 0; auto volume = open(path.substr(0, nameStart) + names.Volume(index)); ++index)
+  auto reader = std::make_unique<MultiFileZipArchiveReader>(path.substr(nameStart));
+  while (auto volume = open(path.substr(0, nameStart) + reader->NextVolumeName()))
     reader->AppendVolume(std::move(volume));
   if (error.Code() != Errors::NotFound)
     return nullptr;

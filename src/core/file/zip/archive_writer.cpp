@@ -11,7 +11,6 @@
 #include "core/backup/file_space_wrapper.h"
 #include "core/file/zip/archive_base.h"
 #include "core/file/zip/capture_error.h"
-#include "core/file/zip/volume_names.h"
 #include "core/include/file/error.h"
 
 namespace FileZ {
@@ -26,7 +25,7 @@ class MultiFileZipArchiveWriter final : public virtual o_file, public virtual Mu
 public:
   MultiFileZipArchiveWriter(std::unique_ptr<backupmedia::ExtendedFileSpace> space, const char16_t* name,
                             std::unique_ptr<ArchiveCallback> callback, const backupmedia::VolumeWriterOptions& options)
-      : names_(name), callback_(std::move(callback)), space_(std::move(space)),
+      : MultiFileZipArchiveBase(name, std::move(callback)), space_(std::move(space)),
         cache_(CacheFillLimit + space_->GetAlignment() - 1), maxVolumeSize_(options.maxVolumeSize),
         nextVolumeWithoutRequest_(options.firstMediumReady) {}
 
@@ -300,8 +299,6 @@ private:
       names_.SetBaseName(path);
   }
 
-  VolumeNames names_;
-  const std::unique_ptr<ArchiveCallback> callback_;
   const std::unique_ptr<backupmedia::ExtendedFileSpace> space_;
   ArchiveCache cache_;
   const int64_t maxVolumeSize_;

@@ -12,14 +12,23 @@ public:
   // BASE is the name without its extension, whatever that is.
   explicit VolumeNames(std::u16string_view archiveName) : base_(archiveName.substr(0, archiveName.rfind(u'.'))) {}
 
+  // For an archive of a numbered series: up to nine digits at the end of BASE go to the prefix.
+  static VolumeNames SplitOffNumber(std::u16string_view archiveName);
+
+  // Is no part of the file names.
+  const std::u16string& Prefix() const { return prefix_; }
+
   // Takes the name as BASE, less an ending ".zip".
   void SetBaseName(std::u16string_view name);
 
-  // `index` counts from 0.
-  std::u16string Volume(uint32_t index) const;
-  std::u16string LastVolume() const;
+  // Both count from 0. An archive after the first of its series has its number, counted from 1, after BASE.
+  std::u16string Volume(uint32_t index, uint32_t archive = 0) const;
+  std::u16string LastVolume(uint32_t archive = 0) const;
 
 private:
+  std::u16string NumberedBase(uint32_t archive) const;
+
+  std::u16string prefix_;
   std::u16string base_;
 };
 
