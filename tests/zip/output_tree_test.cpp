@@ -51,6 +51,8 @@ TEST_F(OutputTreeTest, OtherToolsExtractWhatWasWritten) {
   }
 }
 
+// Not for unzip: once it has used a Unicode path field, it takes the entry's data descriptor for one of the long form,
+// and the next record for an overlap.
 TEST_F(OutputTreeTest, ANameSurvivesACodePageThatLacksIt) {
   const FileTree tree{{"é日.txt", "text"}};
   EXPECT_EQ(Extract(Judge::SevenZip, Save(Testing::ArchiveOf(tree, CompressionLevel::Default, "", "cp437"))), tree);

@@ -51,9 +51,12 @@ public:
     std::unique_ptr<o_file> file = CreateFile(name);
     if (!file)
       return nullptr;
+    lastFile_ = file.get();
     std::unique_ptr<FileProxy> volume = Wrap(std::move(file), minimum, free);
-    if (volume && !volume->Failed())
+    if (volume && !volume->Failed()) {
+      lastProxy_ = volume.get();
       return volume;
+    }
 
     Common::Error error =
         volume ? volume->TakeLastError() : FileSystem::MakeError(Errors::OutOfMemory, Source.Tag("Create", 311));
@@ -200,6 +203,9 @@ private:
   std::u16string path_;            // Of current_, from the base.
   FileFactory* factory_ = nullptr; // Belongs to current_.
   uint32_t alignment_ = 1;
+  // The last volume file created, bare and wrapped. Not owned, so good only while that volume is open.
+  o_file* lastFile_ = nullptr;
+  FileProxy* lastProxy_ = nullptr;
   int64_t sizeLimit_;
   int64_t speedLimit_;
   int64_t reserve_;

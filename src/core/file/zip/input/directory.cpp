@@ -154,7 +154,10 @@ ZippedRootDirectory::ZippedRootDirectory(std::shared_ptr<CodepageConverter> conv
 Common::Error ZippedRootDirectory::AddArchive(std::unique_ptr<ri_file> archive) {
   if (Common::Error error = CreateDataIfNeeded(); error.Failed())
     return error;
-  return WalkCentralDirectory(*data_->streams.emplace_back(std::move(archive)));
+  ri_file* const stream = archive.get();
+  data_->ownedStreams.push_back(std::move(archive));
+  data_->streams.push_back(stream);
+  return WalkCentralDirectory(*stream);
 }
 
 std::unique_ptr<ZippedRootDirectory> ZippedRootDirectory::Copy() const {

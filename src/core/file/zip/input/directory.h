@@ -58,7 +58,8 @@ public:
   // tree is handed out, so looking them up takes no lock.
   struct InnerData : RootDirInnerDataBase {
     uint64_t openObjects = 0; // Files and iterators.
-    std::vector<std::unique_ptr<ri_file>> streams;
+    std::vector<ri_file*> streams;
+    std::vector<std::unique_ptr<file_object>> ownedStreams;
     ZippedItems items{{u"", ZippedItem{}}};
   };
 
