@@ -230,8 +230,8 @@ void ZippedORootDirectoryImpl::Flush() {
 
   if (TreeSource.Check(!std::exchange(data_->finished, true), "!Data->Finished", 1663)) {
     o_file* const output = data_->output;
-    const Common::Error compressorError = data_->compressor->Stop();
-    data_->Perform([&] { return compressorError; });
+    Common::Error compressorError = data_->compressor->Stop();
+    data_->Perform([&] { return std::move(compressorError); });
     data_->Perform([&] { return data_->formatter.WriteCentralDirectory(output); });
     data_->Perform([&] { return data_->formatter.WriteEndRecords(output, data_->comment); });
     data_->Perform([&] {
