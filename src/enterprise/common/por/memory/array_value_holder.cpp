@@ -24,6 +24,8 @@ void CheckInsertion(uint64_t index, uint64_t size, const Construction::UnitPtr& 
 
 } // namespace
 
+ArrayValueHolder::~ArrayValueHolder() { Detail::DestroyInBatches(elements_); }
+
 Construction::Unit& ArrayValueHolder::Element(uint64_t index) const {
   CheckOutOfRange(index, Size());
   return *elements_[index];

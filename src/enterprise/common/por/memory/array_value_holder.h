@@ -11,6 +11,8 @@ namespace Por {
 // before anything changes.
 class ArrayValueHolder final : public Construction::ArrayValue {
 public:
+  ~ArrayValueHolder() override;
+
   bool IsEmpty() const override { return elements_.empty(); }
   uint64_t Size() const override { return elements_.size(); }
 

@@ -58,6 +58,8 @@ struct CompositeValueHolder::IteratorState {
   const Properties* properties;
 };
 
+CompositeValueHolder::~CompositeValueHolder() { Detail::DestroyInBatches(properties_); }
+
 void CompositeValueHolder::ForEach(ItemProcessor<const View::Property>& processor) const {
   Detail::ProcessItems(properties_, processor);
 }

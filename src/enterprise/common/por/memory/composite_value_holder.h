@@ -9,6 +9,8 @@ namespace Por {
 // Keeps properties sorted by name. Setting them in ascending order takes constant time each.
 class CompositeValueHolder final : public Construction::CompositeValue {
 public:
+  ~CompositeValueHolder() override;
+
   void ForEach(ItemProcessor<const View::Property>& processor) const override;
   void ForEach(ItemProcessor<Modification::Property>& processor) override;
   void ForEach(ItemProcessor<Construction::Property>& processor) override;
