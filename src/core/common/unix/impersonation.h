@@ -12,7 +12,7 @@ struct ThreadToken {
 // Marks a scope that runs with the service's own identity, which on this platform every scope does.
 class [[maybe_unused]] ImpersonationRemover : NonCopyable {
 public:
-  const ThreadToken token;
+  const ThreadToken token{};
 };
 
 } // namespace Common
