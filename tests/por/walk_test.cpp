@@ -8,6 +8,7 @@
 #include "enterprise/common/por/error_codes.h"
 #include "enterprise/common/por/pattern/matching_pattern_finalizer.h"
 #include "enterprise/common/por/pattern/unit_match.h"
+#include "enterprise/common/por/util/assign.h"
 #include "enterprise/common/por/util/compare.h"
 #include "enterprise/common/por/util/copy.h"
 #include "enterprise/common/por/util/equal.h"
@@ -216,6 +217,8 @@ TEST(Nesting, TooDeepATreeIsRefusedAndTheNextIsServed) {
       [&](auto& unit) { Util::CopyUnit(unit, factory); },
       [&](auto& unit) { Util::CompareUnits(unit, *nested(MaxNesting + 1)); },
       [&](auto& unit) { Util::AreUnitsEqual(unit, *nested(MaxNesting + 1)); },
+      [&](auto& unit) { Util::EnsureUnitsCanBeAssigned(unit, unit); },
+      [&](auto& unit) { Util::AssignUnit(unit, unit, factory); },
       [&](auto& unit) { MatchUnit(unit, unit); },
       [&](auto& unit) { MatchingPatternFinalizer(factory).Process(unit); },
   };

@@ -3,6 +3,7 @@
 #include "enterprise/common/por/for_each.h"
 #include "enterprise/common/por/memory/in_memory_unit_factory.h"
 #include "enterprise/common/por/module_error.h"
+#include "enterprise/common/por/nesting_guard.h"
 #include "enterprise/common/por/util/binary_value_operation.h"
 #include "enterprise/common/por/util/copy.h"
 #include "enterprise/common/por/util/equal.h"
@@ -61,7 +62,7 @@ public:
   }
 };
 
-// Runs only after the check has passed for the whole tree.
+// Runs only after the check has passed for the whole tree, which also bounds its depth.
 class PerformAssignStrategy final : public AssignStrategy {
 public:
   explicit PerformAssignStrategy(Construction::UnitFactory& factory) : factory_(factory) {}
@@ -88,6 +89,7 @@ private:
 } // namespace
 
 void EnsureUnitsCanBeAssigned(Modification::Unit& target, const View::Unit& source) {
+  const NestingGuard nesting;
   if (!AreTraitsIncluded(source, target))
     throw ModuleError(Errors::MissingTargetTrait, MissingTargetTraitKey, Source.Tag("EnsureUnitsCanBeAssigned", 152));
   WalkPair(target, source, CheckAssignStrategy{});
