@@ -66,4 +66,15 @@ bool WithProperty(Composite& composite, const Name& name, Function function) {
   return composite.Find(name, processor);
 }
 
+// Null when there is no property of that name.
+template <typename Composite>
+auto* ResolveProperty(Composite& composite, const Name& name) {
+  Detail::PropertyOf<Composite>* result = nullptr;
+  WithProperty(composite, name, [&](Detail::PropertyOf<Composite>& property) {
+    result = &property;
+    return true;
+  });
+  return result;
+}
+
 } // namespace Por

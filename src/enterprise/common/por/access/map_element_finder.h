@@ -41,12 +41,8 @@ public:
 
 private:
   static Unit* UnitOf(Composite& composite, const Name& name) {
-    Unit* unit = nullptr;
-    WithProperty(composite, name, [&](auto& property) {
-      unit = &property.unit();
-      return true;
-    });
-    return unit;
+    auto* const property = ResolveProperty(composite, name);
+    return property ? &property->unit() : nullptr;
   }
 
   bool IsSoughtKey(const View::Unit* key) const {

@@ -41,10 +41,14 @@ Construction::UnitPtr CopyUnit(const View::Unit& source, Construction::UnitFacto
   const NestingGuard nesting;
   UnitValueCopier copier{factory, nullptr};
   ApplyPolicy<View::Layer>(source, copier);
-  ForEachTrait(source, [&](const View::Trait& trait) {
-    AddTrait(*copier.result, trait.name(), CopyUnit(trait.unit(), factory), factory);
-  });
+  CopyTraits(source, *copier.result, factory);
   return std::move(copier.result);
+}
+
+void CopyTraits(const View::Unit& source, Construction::Unit& target, Construction::UnitFactory& factory) {
+  ForEachTrait(source, [&](const View::Trait& trait) {
+    AddTrait(target, trait.name(), CopyUnit(trait.unit(), factory), factory);
+  });
 }
 
 } // namespace Por::Util

@@ -8,4 +8,7 @@ namespace Por::Util {
 // Refuses a tree deeper than MaxNesting.
 Construction::UnitPtr CopyUnit(const View::Unit& source, Construction::UnitFactory& factory);
 
+// Adds a deep copy of every trait of the source to the target, which must be another unit.
+void CopyTraits(const View::Unit& source, Construction::Unit& target, Construction::UnitFactory& factory);
+
 } // namespace Por::Util

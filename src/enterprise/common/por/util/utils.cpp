@@ -23,16 +23,6 @@ constexpr auto AnyTrait = [](const View::Trait&) { return true; };
   throw ModuleError(Common::Error(code, Common::FormatMessage(key, name.Text()), tag));
 }
 
-template <typename Property, typename Composite>
-Property* ResolveProperty(Composite& composite, const Name& name) {
-  Property* result = nullptr;
-  WithProperty(composite, name, [&](Property& property) {
-    result = &property;
-    return true;
-  });
-  return result;
-}
-
 } // namespace
 
 bool IsSameType(const View::Unit& left, const View::Unit& right) {
@@ -91,7 +81,7 @@ void ApplyTraits(const View::Unit& source, Construction::Unit& target, Construct
 }
 
 const View::Property* FindProperty(const View::CompositeValue& composite, const Name& name) {
-  return ResolveProperty<const View::Property>(composite, name);
+  return ResolveProperty(composite, name);
 }
 
 const View::Property* CheckPropertyValidity(const View::Property* property, const Name& name) {
@@ -121,7 +111,7 @@ const View::Property* GetProperty(const View::Unit& unit, const Name& name) {
 }
 
 Construction::Property* GetProperty(Construction::Unit& unit, const Name& name) {
-  return ResolveProperty<Construction::Property>(GetCompositeValue(unit), name);
+  return ResolveProperty(GetCompositeValue(unit), name);
 }
 
 const View::Property& GetRequiredProperty(const View::Unit& unit, const Name& name) {

@@ -40,9 +40,7 @@ Construction::UnitPtr CopyWithoutMarkedProperties(const View::Unit& source, cons
     return CopyUnit(source, factory);
   }
 
-  ForEachTrait(source, [&](const View::Trait& trait) {
-    AddTrait(*copy, trait.name(), CopyUnit(trait.unit(), factory), factory);
-  });
+  CopyTraits(source, *copy, factory);
   return copy;
 }
 
