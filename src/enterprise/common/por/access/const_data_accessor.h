@@ -14,7 +14,7 @@ public:
   // The unit may be null, and stays the caller's.
   explicit ConstDataAccessor(const View::Unit* unit) : unit_(unit) {}
 
-  // Keeps the tree alive, and shows it in the error for a missing key.
+  // Keeps the tree alive, and offers its print to the message for a missing key.
   explicit ConstDataAccessor(std::shared_ptr<const View::Unit> root)
       : keepAlive_(std::move(root)), unit_(keepAlive_.get()) {}
 

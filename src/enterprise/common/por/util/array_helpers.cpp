@@ -22,9 +22,9 @@ Unit* ResolveElement(Unit& unit, uint64_t index) {
   return result;
 }
 
-bool Contains(const View::Unit& unit, const View::Unit& sought, bool (*equal)(const View::Unit&, const View::Unit&)) {
-  const View::ArrayValue* array = AsArray(unit);
-  return array && ForEachElement(*array, [&](const View::Unit& element) { return equal(sought, element); });
+bool Contains(const View::Unit& array, const View::Unit& sought, bool (*equal)(const View::Unit&, const View::Unit&)) {
+  const View::ArrayValue* elements = AsArray(array);
+  return elements && ForEachElement(*elements, [&](const View::Unit& element) { return equal(sought, element); });
 }
 
 } // namespace

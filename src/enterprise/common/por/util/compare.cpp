@@ -1,5 +1,7 @@
 #include "enterprise/common/por/util/compare.h"
 
+#include <optional>
+
 #include "enterprise/common/por/nesting_guard.h"
 #include "enterprise/common/por/util/binary_value_operation.h"
 #include "enterprise/common/por/util/compare_errors.h"
@@ -40,17 +42,17 @@ public:
   int32_t Result() const { return NamesDiffer() ? ThreeWay(leftName_, rightName_) : result_; }
 
 private:
-  bool NamesDiffer() const { return !leftName_.IsEmpty() || !rightName_.IsEmpty(); }
+  bool NamesDiffer() const { return leftName_ || rightName_; }
 
-  bool Keep(Name& first, const View::Property& property) {
-    if (first.IsEmpty())
-      first = property.name();
-    return !leftName_.IsEmpty() && !rightName_.IsEmpty();
+  bool Keep(std::optional<Name>& first, const View::Property& property) {
+    if (!first && !property.name().IsEmpty())
+      first.emplace(property.name());
+    return leftName_ && rightName_;
   }
 
   int32_t result_ = 0;
-  Name leftName_;
-  Name rightName_;
+  std::optional<Name> leftName_;
+  std::optional<Name> rightName_;
 };
 
 // Paired traits are equal, so only the unpaired ones can decide.

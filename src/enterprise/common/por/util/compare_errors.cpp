@@ -28,7 +28,7 @@ int32_t CompareWideTexts(std::u16string_view left, std::u16string_view right) {
 int32_t CompareNumbers(uint64_t left, uint64_t right) {
   const auto distance = static_cast<int64_t>(right - left);
   // This one distance is negative from either side.
-  return distance == std::numeric_limits<int64_t>::min() ? ThreeWay(right, left) : ThreeWay(distance, int64_t{0});
+  return distance == std::numeric_limits<int64_t>::min() ? -ThreeWay(left, right) : ThreeWay(distance, int64_t{0});
 }
 
 int32_t CompareErrorParam(const char* name, const ErrorRecord& left, const ErrorRecord& right) {
