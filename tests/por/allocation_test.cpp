@@ -42,8 +42,14 @@ TEST(Allocations, UnitAndPropertyTakeOneBlockEach) {
 
 TEST(Allocations, ReadingAndComparingTakeNone) {
   const std::u16string text(100, u'x');
-  const UnitPtr left = Array(text, Blob(100), WithTrait(1, "x"), Array(2.0));
-  const UnitPtr right = Array(text, Blob(100), WithTrait(1, "x"), Array(2.0));
+  const auto sample = [&] {
+    UnitPtr marked = Value(1);
+    for (int trait = 0; trait < 16; ++trait)
+      marked = WithTrait(std::move(marked), "x", trait);
+    return Array(text, Blob(100), std::move(marked), Array(2.0));
+  };
+  const UnitPtr left = sample();
+  const UnitPtr right = sample();
   bool same = false;
   const auto readAndCompare = [&] {
     same = GetValue<std::u16string>(*GetArrayElement(*left, 0)) == text && CompareUnits(*left, *right) == 0 &&

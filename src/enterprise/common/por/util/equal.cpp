@@ -90,7 +90,7 @@ bool AreTraitsIncluded(const View::Unit& left, const View::Unit& right) {
 bool AreTraitsEqual(const View::Unit& left, const View::Unit& right) {
   // Each pair is compared once. Testing inclusion both ways would double the work with every level of traits on
   // traits, and a chain of fifty would never finish.
-  std::byte room[256];
+  std::byte room[640]; // Sixteen nodes of the set: only a unit with more traits takes memory from the heap.
   std::pmr::monotonic_buffer_resource memory(room, sizeof room, std::pmr::new_delete_resource());
   std::pmr::set<const View::Trait*> matched(&memory);
 
