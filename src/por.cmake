@@ -7,6 +7,7 @@ add_subsystem(por
     enterprise/common/por/access/unit_path.cpp
     enterprise/common/por/builder/unit_accumulator.cpp
     enterprise/common/por/builder/unit_builder_handle.cpp
+    enterprise/common/por/header_constants.cpp
     enterprise/common/por/memory/array_value_holder.cpp
     enterprise/common/por/memory/composite_value_holder.cpp
     enterprise/common/por/memory/in_memory_unit_factory.cpp
