@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "enterprise/common/por/access/trait_sieve.h"
 #include "enterprise/common/por/util/compare.h"
 #include "enterprise/common/por/util/compare_errors.h"
 #include "enterprise/common/por/util/copy.h"
@@ -94,6 +95,31 @@ TEST(Ordering, NaNAndTheEmptyNameAreTheExceptions) {
 
   const UnitPtr unnamed = Composite({{"", 1}});
   EXPECT_TRUE(CompareUnits(*unnamed, *Composite()) == 0 && !AreUnitsEqual(*unnamed, *Composite()));
+}
+
+// Only a unit of the host's making can show one trait twice.
+TEST(Ordering, RepeatedTraitsCountOnce) {
+  struct Repeating final : View::DelegatingUnit, View::Traits {
+    using DelegatingUnit::DelegatingUnit;
+    const View::Traits& traits() const override { return *this; }
+    void ForEach(ItemProcessor<const View::Trait>& processor) const override { Repeat(processor); }
+    void ForEach(const Name& name, ItemProcessor<const View::Trait>& processor) const override {
+      Repeat(processor, &name);
+    }
+    void Repeat(ItemProcessor<const View::Trait>& processor, const Name* name = nullptr) const {
+      auto twice = MakeProcessor<const View::Trait>([&](const View::Trait& trait) {
+        return (!name || trait.name() == *name) && (processor.Process(trait) || processor.Process(trait));
+      });
+      DelegatingUnit::traits().ForEach(twice);
+    }
+  };
+  const UnitPtr one = WithTrait(0, "x", 1);
+  const UnitPtr two = WithTraits(0, {{"x", 1}, {"x", 2}});
+  const Repeating repeating(*one);
+  EXPECT_TRUE(AreUnitsEqual(repeating, *one) && AreUnitsEqual(*one, repeating));
+  EXPECT_FALSE(AreUnitsEqual(repeating, *two) || AreUnitsEqual(*two, repeating));
+  EXPECT_EQ(CompareUnits(repeating, *one), 0);
+  EXPECT_EQ(RemoveTrait(*CopyUnit(repeating, GetDefaultUnitFactory()), "x"), 1u);
 }
 
 TEST(RandomTrees, CopiesAreEqualAndTheOrderAgreesWithEquality) {

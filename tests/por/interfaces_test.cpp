@@ -4,8 +4,11 @@
 #include <bit>
 #include <numeric>
 
+#include "enterprise/common/por/builder/unit_builder.h"
 #include "enterprise/common/por/header_constants.h"
+#include "enterprise/common/por/plain/plain_object.h"
 #include "enterprise/common/por/visit.h"
+#include "enterprise/common/por/walk/unit_walker.h"
 #include "tests/support/units.h"
 
 namespace Por {
@@ -91,6 +94,24 @@ TEST(Interfaces, OperationsStandInTheAgreedOrder) {
                            Slot(&Factory::CreateProperty)});
   }
   (std::make_integer_sequence<uint32_t, Kind::Error>{});
+}
+
+TEST(Interfaces, BuildersWalkersAndPlainObjectsKeepTheirOrderToo) {
+  using B = Util::UnitBuilder;
+  ExpectCountingFromOne({Slot(&B::Nil),    Slot(&B::Boolean),   Slot(&B::Byte),     Slot(&B::SByte),  Slot(&B::Word),
+                         Slot(&B::SWord),  Slot(&B::DWord),     Slot(&B::SDWord),   Slot(&B::QWord),  Slot(&B::SQWord),
+                         Slot(&B::Double), Slot(&B::Blob),      Slot(&B::Guid),     Slot(&B::String), Slot(&B::Error),
+                         Slot(&B::Array),  Slot(&B::Composite), Slot(&B::Property), Slot(&B::Trait),  Slot(&B::End),
+                         Slot(&B::Result)});
+  using W = Util::UnitWalker;
+  ExpectCountingFromOne({Slot(&W::Begin),    Slot(&W::End),    Slot(&W::Property), Slot(&W::Trait),  Slot(&W::Nil),
+                         Slot(&W::Boolean),  Slot(&W::Byte),   Slot(&W::SByte),    Slot(&W::Word),   Slot(&W::SWord),
+                         Slot(&W::DWord),    Slot(&W::SDWord), Slot(&W::QWord),    Slot(&W::SQWord), Slot(&W::Double),
+                         Slot(&W::Blob),     Slot(&W::Guid),   Slot(&W::String),   Slot(&W::Error),  Slot(&W::Array),
+                         Slot(&W::Composite)});
+  ExpectCountingFromOne({Slot(&ErrorHandler::PropertyNotFound), Slot(&ErrorHandler::PropertyTypeMismatch),
+                         Slot(&ErrorHandler::PropertyProcessingError)});
+  ExpectCountingFromOne({Slot(&BaseObject::Clone), Slot(&BaseObject::DefaultValue)});
 }
 
 TEST(Interfaces, EveryLayerVisitsTheKindOfTheUnitOnce) {

@@ -34,6 +34,7 @@ TEST(UnitPath, ResolvesNamesIndexesAndTraits) {
     EXPECT_EQ(Shown(ResolvePath(path, root.get())), Shown(number ? Value(*number) : nullptr)) << Common::ToUtf8(path);
 
   EXPECT_EQ(JoinPath(u".p", "a.b^c&d;"), u".p.a&d;b&r;c&d;");
+  EXPECT_TRUE(IsPathDot(u".a") && !IsPathDot(u"^a") && !IsPathDot(u""));
   EXPECT_EQ(ResolvePath(u"", root.get()), root.get());
   EXPECT_EQ(ResolvePath(u".", root.get()), root.get());
   EXPECT_FALSE(PathExists(u"", nullptr));

@@ -63,6 +63,14 @@ TEST(PlainObject, OnlyFieldsThatWereReadOrWrittenAreCopied) {
   EXPECT_EQ(note.Get(Note::Text), u"x");
 }
 
+TEST(PlainObject, ObjectsShareTheirDataButNotTheUnitItWasCopiedFrom) {
+  const UnitPtr source = Composite({{"Id", 1u}});
+  const PlainObjectData data(*source, &GetDefaultUnitFactory(), nullptr);
+  Note(data).Set(Note::Id, 2);
+  EXPECT_EQ(Note(data).Get(Note::Id), 2u);
+  EXPECT_EQ(Shown(source), Shown(Composite({{"Id", 1u}})));
+}
+
 TEST(PlainObject, UnfitPropertiesThrowByDefault) {
   Note note(DataOf(Composite({{"Id", u"x"}})));
   EXPECT_FALSE(note.Has(Note::Text));
