@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "core/common/bytes.h"
-#include "core/file/backup/chunk_format.h"
 #include "core/file/unix/posix_dir.h"
 #include "fuzz/support.h"
 #include "tests/support/chunk_tape.h"
@@ -34,14 +33,6 @@ public:
   }
 };
 
-// A type that nobody has defined is reported as an assertion on purpose.
-bool HasUndefinedType(const Testing::Chunk& chunk) {
-  if (chunk.kind != ChunkKind::ItemHeader || chunk.bytes.size() < sizeof(ItemHeader))
-    return false;
-  const ItemType type = Common::LoadUnaligned<ItemHeader>(chunk.bytes.data()).type;
-  return type > FileLikeType && type != ItemType::Directory;
-}
-
 Testing::Chunks ReadChunks(Common::ByteReader& reader) {
   Testing::Chunks chunks;
   ChunkKind kind{};
@@ -50,7 +41,6 @@ Testing::Chunks ReadChunks(Common::ByteReader& reader) {
   while (reader.Read(kind) && reader.Read(length) &&
          reader.ReadBytes(std::min<size_t>(length, reader.Remaining()), bytes))
     chunks.push_back({kind, {bytes.begin(), bytes.end()}});
-  std::erase_if(chunks, HasUndefinedType);
   return chunks;
 }
 

@@ -290,6 +290,7 @@ TEST_F(BackupAndRestore, DamagedChunksAreRefusedAndLeaveNothing) {
       {"short attributes", {MakeChunk(1, "abc")}, EndOfData},
       {"short times", {data, MakeChunk(5, Pack(SomeTime))}, EndOfData},
       {"foreign item", {MakeChunk(3, "")}, NotSupported},
+      {"undefined type", {data, Header(77, 0600)}, Corrupted},
       {"second type", {data, Header(3, 0600)}, Corrupted},
       {"second type after a link", {Header(5, 0777, Pack(uint16_t{1}, u'a', u'\0')), Header(0, 0600)}, Corrupted},
       {"header smaller than itself", {MakeChunk(6, Pack(19, 0, 0, 0, 0))}, Corrupted},
@@ -330,8 +331,7 @@ TEST_F(BackupAndRestore, WhatIsNotKnownIsPassedOver) {
   EXPECT_EQ(Restore({MakeChunk(9, "?"), MakeChunk(200, "?")}, u"empty"), 0u);
   EXPECT_EQ(Testing::ReadFile(to_ / "empty"), "");
 
-  EXPECT_EQ(Restore({Header(77, Unknown), MakeChunk(3, ""), MakeChunk(5, Pack(int64_t{0}, SomeTime))}), 0u);
-  EXPECT_THAT(Testing::TakeAssertions(), ElementsAre(testing::HasSubstr("What type is it?")));
+  EXPECT_EQ(Restore({Header(6, Unknown), MakeChunk(3, ""), MakeChunk(5, Pack(int64_t{0}, SomeTime))}), 0u);
   EXPECT_EQ(StatusOf(to_ / "item").st_mode, StatusOf(to_ / "empty").st_mode);
   EXPECT_EQ(ModifiedAt(to_ / "item"), SomeTime);
 }
@@ -380,7 +380,7 @@ TEST_F(BackupAndRestore, TheCallbackDecidesAboutAnOwnerThatCannotBeSet) {
   RefusingDir dir(to_.Path());
   const auto restore = [&](BackupCallback* callback) {
     fs::remove(to_ / "item");
-    Testing::ChunkPlayer player({MakeChunk(1, Pack(0)), MakeChunk(4, "data"), Header(0, 04755)});
+    Testing::ChunkPlayer player({MakeChunk(1, Pack(0)), MakeChunk(4, "data"), Header(0, 06700)});
     const Common::Error error = Testing::Restore(dir, u"item", {&player, callback});
     EXPECT_NE(fs::exists(to_ / "item"), error.Failed());
     return error.Cause().Code();
@@ -397,7 +397,7 @@ TEST_F(BackupAndRestore, TheCallbackDecidesAboutAnOwnerThatCannotBeSet) {
   callback_.answer = Answer::Ignore;
   EXPECT_EQ(restore(&callback_), 0u);
   EXPECT_EQ(restore(nullptr), 0u);
-  EXPECT_EQ(StatusOf(to_ / "item").st_mode & S_ISUID, 0u);
+  EXPECT_EQ(StatusOf(to_ / "item").st_mode, S_IFREG | 0700u);
 
   dir.attributesCode = WriteFailed;
   EXPECT_EQ(restore(nullptr), WriteFailed);

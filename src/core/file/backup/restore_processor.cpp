@@ -79,7 +79,7 @@ void CommonRestoreChunkProcessor::Finish(const RestoreContext& context) {
     if (target_.Failed()) {
       const BackupCallback::Answer answer = target_.Ask4SecurityWriting(context);
       if (answer == BackupCallback::Answer::Ignore)
-        target_.TakeLastError();
+        target_.WaiveOwnerAndMode(header_);
       if (answer == BackupCallback::Answer::Ignore || answer == BackupCallback::Answer::Fail)
         return;
       Source.Check(answer != BackupCallback::Answer::Retry, "!\"Retrying is not supported\"", 85);
@@ -180,9 +180,9 @@ Common::Error CommonRestoreChunkProcessor::ProcessItemHeader(i_file& chunk) {
     target_.MayCreateDirectory();
     break;
   default:
-    const bool isFile = header_.type == ItemType::File || header_.type == FileLikeType;
-    if (Source.Check(isFile, "!\"What type is it? You shall create this item.\"", 184) || !target_.IsCreated())
-      target_.MayCreateFile();
+    if (header_.type != ItemType::File && header_.type != FileLikeType)
+      return Corrupted(184);
+    target_.MayCreateFile();
   }
   return {};
 }

@@ -15,6 +15,8 @@ constexpr Common::SourceFile Source{"core/file/backup/restore_target"};
 // For a node whose mode the backup does not know.
 constexpr uint32_t OwnerOnlyMode = 0600;
 
+constexpr uint32_t SetIdBits = 06000;
+
 } // namespace
 
 RestoreTarget::~RestoreTarget() {
@@ -116,6 +118,15 @@ void RestoreTarget::SetOwnerAndMode(const ItemHeader& header) {
   // Taken as a mode, "not known" would grant everything to everybody.
   if (header.mode != i_dir::iterator::Unknown)
     ChangeIfSupported([&] { dir_.SetUnixPermissions(name_, header.mode); });
+}
+
+void RestoreTarget::WaiveOwnerAndMode(const ItemHeader& header) {
+  TakeLastError();
+  // Left with the mode that it was created with, a private file would be open to everybody.
+  if (header.mode != i_dir::iterator::Unknown) {
+    dir_.SetUnixPermissions(name_, header.mode & ~SetIdBits);
+    dir_.TakeLastError();
+  }
 }
 
 void RestoreTarget::OfferExtraValue(uint32_t value) {

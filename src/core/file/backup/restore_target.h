@@ -32,6 +32,9 @@ public:
   void SetTimes(ItemTimes times);
   void SetOwnerAndMode(const ItemHeader& header);
 
+  // Drops the held error, and gives the item its mode without the set-ID bits if that can be done.
+  void WaiveOwnerAndMode(const ItemHeader& header);
+
   // Whether the medium takes it is of no consequence.
   void OfferExtraValue(uint32_t value);
 
