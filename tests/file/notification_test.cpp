@@ -2,10 +2,12 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 
 #include "core/common/unix/event.h"
+#include "core/file/unix/notification.h"
 #include "core/file/unix/posix_dir.h"
 #include "core/include/file/change_listener.h"
 #include "core/include/file/error_codes.h"
@@ -117,6 +119,14 @@ TEST(Notification, AnotherListenerReplacesTheFirst) {
   EXPECT_FALSE(second.disposed.Wait(0));
   watched.dir.reset();
   EXPECT_TRUE(second.disposed.Wait(0));
+}
+
+TEST(Notification, TheTimeOfDayIsInMilliseconds) {
+  const auto now = [] { return std::chrono::system_clock::now().time_since_epoch() / std::chrono::milliseconds(1); };
+  const uint64_t before = now();
+  const uint64_t time = GetCurrentTimeMs();
+  EXPECT_GE(time, before);
+  EXPECT_LE(time, static_cast<uint64_t>(now()));
 }
 
 class NotificationInPlugIn : public testing::Test {

@@ -10,5 +10,6 @@
 // by then, and none can start afterwards.
 void StopNotificationThread();
 
-// The time of day, in milliseconds since 1970-01-01 UTC.
+// The time of day, in milliseconds since 1970-01-01 UTC. The thread does not pause by it: setting the clock back
+// would stall every watch.
 uint64_t GetCurrentTimeMs();
