@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include "enterprise/common/logging/dml/application_logs.h"
 #include "enterprise/common/logging/dml/log_records.h"
 #include "enterprise/common/logging/dml/output_format.h"
 #include "enterprise/common/logging/dml/temporary_archive.h"
@@ -108,6 +109,41 @@ TEST_F(Answers, ServiceLogsLeaveOutWhatCannotBeRead) {
   EXPECT_EQ(Unzip(Host::FileContentOf(*answers.units[0])),
             (FileTree{{"a.log", std::string(10'000, 'a')}, {"empty.log", ""}}));
   EXPECT_EQ(Host::CountUnfreedLoggingTexts(), 0U);
+}
+
+TEST_F(Answers, ServiceLogsEndAtAPropertyThatCannotBeRead) {
+  const TemporaryDirectory directory;
+  for (const char* name : {"0.log", "1.log", "2.log"})
+    WriteFile(directory / name, name);
+  Host::SetLogFiles({directory / "0.log", directory / "1.log", directory / "2.log"});
+  const auto archiveWithout = [&](const char* property) {
+    Host::SetFailingLogProperty(property);
+    EXPECT_EQ(Collect(Selector(u"Logging::ApplicationLogZipFile")), Codes{});
+    return std::string(Host::FileContentOf(*answers.units.at(0)));
+  };
+
+  EXPECT_EQ(Unzip(archiveWithout("log-file-1")), (FileTree{{"0.log", "0.log"}}));
+  EXPECT_THAT(archiveWithout("number-of-logs"), testing::StartsWith("PK\5\6"));
+  EXPECT_EQ(Host::CountUnfreedLoggingTexts(), 0U);
+}
+
+TEST(ServiceLog, ThatBreaksOffMidwayIsAFailure) {
+  const auto readUntilBroken = [](void* cookie, char* buffer, size_t size) -> ssize_t {
+    size_t& left = *static_cast<size_t*>(cookie);
+    size = std::min(size, left);
+    left -= size;
+    std::fill_n(buffer, size, 'x');
+    errno = EIO;
+    return size != 0 ? static_cast<ssize_t>(size) : -1;
+  };
+  // Inside the first chunk, between two, and inside a later one.
+  for (size_t left : {100, 8192, 10'000}) {
+    SCOPED_TRACE(left);
+    FILE* stream = fopencookie(&left, "r", {readUntilBroken, nullptr, nullptr, nullptr});
+    Logging::TemporaryArchive archive;
+    EXPECT_EQ(Thrown([&] { Logging::AddLogFile(archive, stream, "broken.log"); }).Code(), 0x40001U);
+    std::fclose(stream);
+  }
 }
 
 TEST_F(Answers, AnArchiveThatCannotBeStartedFailsTheRequest) {

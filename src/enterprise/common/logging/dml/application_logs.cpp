@@ -5,12 +5,10 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "core/common/text_encoding.h"
 #include "core/common/unix/safe_close.h"
 #include "core/file/unix/posix_error.h"
-#include "enterprise/common/logging/dml/temporary_archive.h"
 #include "ext/logging_wrappers.h"
 
 namespace Logging {
@@ -47,28 +45,31 @@ Stream OpenLogFile(const std::string& path) {
   return {regular ? std::fopen(path.c_str(), "rbe") : nullptr, Common::SafeFclose};
 }
 
-void AddLogFile(TemporaryArchive& archive, const std::string& path) {
-  const Stream stream = OpenLogFile(path);
-  if (!stream)
-    return;
-  char chunk[ChunkSize];
-  size_t size = std::fread(chunk, 1, sizeof chunk, stream.get());
-  if (size == 0 && std::ferror(stream.get()))
-    return;
-
-  archive.BeginEntry(Common::FromUtf8(path.substr(path.find_last_of("/\\") + 1)));
-  for (; size != 0 && !std::ferror(stream.get()); size = std::fread(chunk, 1, sizeof chunk, stream.get()))
-    archive.Write(chunk, size);
-  if (std::ferror(stream.get()))
-    throw MakePosixError(FileSystem::Errors::ReadFailed, Source.Tag("AddLogFile", 70), path.c_str());
-}
-
 } // namespace
+
+void AddLogFile(TemporaryArchive& archive, FILE* stream, const std::string& path) {
+  char chunk[ChunkSize];
+  for (bool first = true;; first = false) {
+    const size_t size = std::fread(chunk, 1, sizeof chunk, stream);
+    if (std::ferror(stream)) {
+      if (first && size == 0)
+        return;
+      throw MakePosixError(FileSystem::Errors::ReadFailed, Source.Tag("AddLogFile", 70), path.c_str());
+    }
+    if (first)
+      archive.BeginEntry(Common::FromUtf8(path.substr(path.find_last_of("/\\") + 1)));
+    if (size == 0)
+      return;
+    archive.Write(chunk, size);
+  }
+}
 
 std::vector<uint8_t> ArchiveApplicationLogs() {
   TemporaryArchive archive;
-  for (const std::string& path : ListLogFiles())
-    AddLogFile(archive, path);
+  for (const std::string& path : ListLogFiles()) {
+    if (const Stream stream = OpenLogFile(path))
+      AddLogFile(archive, stream.get(), path);
+  }
   return archive.CloseAndReadBack();
 }
 
