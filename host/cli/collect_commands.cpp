@@ -55,7 +55,7 @@ void Collect(Agent& agent, const Collection& collection) {
       return;
     }
     if (form == LogForm::Text) {
-      std::filesystem::create_directories(target);
+      CreateOutputDirectory(target);
       target /= ActivityOf(answer).ToString() + ".txt";
     }
     files.emplace_back(target).Write(FileContentOf(answer));

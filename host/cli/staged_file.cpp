@@ -4,50 +4,64 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <utility>
 
+#include "core/common/unix/safe_close.h"
 #include "host/components/errors.h"
 
 namespace Host {
+namespace {
 
-StagedFile::StagedFile(const std::filesystem::path& target)
-    : target_(std::filesystem::weakly_canonical(target)), stage_(target_.parent_path() / ".loghost-XXXXXX"),
-      file_(CreateStage()) {}
+[[noreturn]] void Fail(const std::filesystem::path& path, int errnum) {
+  throw MakeError(Errors::OutputFailed, "'" + path.string() + "' could not be written.").AddPosixError(errnum);
+}
+
+} // namespace
+
+StagedFile::StagedFile(const std::filesystem::path& target) {
+  std::error_code failure;
+  target_ = weakly_canonical(target, failure);
+  if (failure)
+    Fail(target, failure.value());
+  if (exists(target_, failure) && !is_regular_file(target_, failure))
+    throw MakeError(Errors::OutputFailed, "'" + target_.string() + "' is not a regular file.");
+}
 
 StagedFile::~StagedFile() {
   if (!stage_.empty())
     unlink(stage_.c_str());
 }
 
-int StagedFile::CreateStage() {
-  if (exists(target_) && !is_regular_file(target_))
-    throw MakeError(Errors::OutputFailed, "'" + target_.string() + "' is not a regular file.");
+void StagedFile::Write(std::string_view bytes) {
   // A file-size limit is to fail the write, not to end the program with the stage left behind.
   std::signal(SIGXFSZ, SIG_IGN);
-  const int fd = mkstemp(stage_.data());
-  if (fd == -1)
-    Fail(errno);
-  return fd;
-}
+  std::string name = target_.parent_path() / ".loghost-XXXXXX";
+  const Common::Descriptor file(mkstemp(name.data()));
+  if (!file.IsOpen())
+    Fail(target_, errno);
+  stage_ = std::move(name);
 
-void StagedFile::Write(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = write(file_.Get(), bytes.data(), bytes.size());
+    const ssize_t written = write(file.Get(), bytes.data(), bytes.size());
     if (written <= 0)
-      Fail(written == 0 ? ENOSPC : errno);
+      Fail(target_, written == 0 ? ENOSPC : errno);
     bytes.remove_prefix(static_cast<size_t>(written));
   }
-  if (fsync(file_.Get()) != 0)
-    Fail(errno);
+  if (fsync(file.Get()) != 0)
+    Fail(target_, errno);
 }
 
 void StagedFile::Commit() {
   if (std::rename(stage_.c_str(), target_.c_str()) != 0)
-    Fail(errno);
+    Fail(target_, errno);
   stage_.clear();
 }
 
-void StagedFile::Fail(int errnum) const {
-  throw MakeError(Errors::OutputFailed, "'" + target_.string() + "' could not be written.").AddPosixError(errnum);
+void CreateOutputDirectory(const std::filesystem::path& path) {
+  std::error_code failure;
+  create_directories(path, failure);
+  if (failure)
+    Fail(path, failure.value());
 }
 
 } // namespace Host

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/common/unix/safe_close.h"
+#include "core/common/non_copyable.h"
 
 namespace Host {
 
@@ -16,16 +16,16 @@ public:
   explicit StagedFile(const std::filesystem::path& target);
   ~StagedFile();
 
+  // Once, with the whole content. No descriptor stays open, so any number of files can wait for their commit.
   void Write(std::string_view bytes);
   void Commit();
 
 private:
-  int CreateStage();
-  [[noreturn]] void Fail(int errnum) const;
-
-  const std::filesystem::path target_;
-  std::string stage_; // Empty once committed.
-  const Common::Descriptor file_;
+  std::filesystem::path target_;
+  std::string stage_; // Empty unless there is one.
 };
+
+// With its parents, unless it exists. A failure is thrown as Errors::OutputFailed.
+void CreateOutputDirectory(const std::filesystem::path& path);
 
 } // namespace Host

@@ -92,6 +92,19 @@ TEST_F(Loghost, CollectsEachForm) {
   EXPECT_EQ(Extract(Judge::Unzip, archive), (FileTree{{"agent.log", "started"}}));
 }
 
+TEST_F(Loghost, WritesMoreTextFilesThanItMayHaveOpen) {
+  LogViewManagement::LogRows rows;
+  for (uint32_t job = 0; job < 40; ++job)
+    rows.push_back(JobRow(job, 0, u"row"));
+  Host::LogStore(database).Add(rows, NumberedGuid(99));
+
+  const ProcessResult run =
+      RunProcess({"/bin/sh", "-c", R"(ulimit -n 32 && exec "$0" "$@")", LOGHOST_PATH, "--db", database, "collect",
+                  "text", "--activity", NumberedGuid(99).ToString(), "--recursive", "--out", directory / "text"});
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ListDirectory(directory / "text").size(), rows.size());
+}
+
 TEST_F(Loghost, FailedCollectionLeavesTheOutputAsItWas) {
   Host::LogStore(database).Add({JobRow(1, 10, u"fits"), JobRow(2, 20, std::u16string(100'000, u'x'))});
   const std::string first = NumberedGuid(1).ToString();
@@ -102,6 +115,9 @@ TEST_F(Loghost, FailedCollectionLeavesTheOutputAsItWas) {
       Run({"collect", "zip", "--activity", first, "--severity", "3", "--out", out / (first + ".txt")});
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_THAT(refused.err, testing::MatchesRegex("0x24E0002 [^\n]*\ncaused by 0x24E0004 [^\n]*\n"));
+
+  EXPECT_THAT(Run({"collect", "text", "--activity", first, "--out", out / (first + ".txt")}).err,
+              testing::MatchesRegex("0x7F0009 [^\n]*\ncaused by [^\n]*Not a directory\n"));
 
   // The first answer can be written, the second cannot.
   const FileSizeLimit limit(100'000);
