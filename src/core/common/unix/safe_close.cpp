@@ -37,6 +37,11 @@ template <typename Function>
 Function* Resolve(std::atomic<Function*>& cache, const char* name) {
   if (Function* known = cache)
     return known;
+#ifdef __SANITIZE_THREAD__
+  // The sanitizer must see the close, or it takes the next use of the same number for a race.
+  if (void* intercepted = dlsym(RTLD_DEFAULT, name))
+    return cache = reinterpret_cast<Function*>(intercepted);
+#endif
   if (void* library = dlopen("libc.so.6", RTLD_NOW)) {
     if (void* symbol = dlsym(library, name))
       return cache = reinterpret_cast<Function*>(symbol);

@@ -3,8 +3,8 @@
 // What the holders do alike with their vectors of owning pointers.
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstddef>
+#include <cstdlib>
 
 #include "enterprise/common/por/name.h"
 
