@@ -1,5 +1,6 @@
-// The input changes a valid argument of the select command, and then is a whole argument of its own.
+// The input changes a valid argument of the select command or, when its first byte is 0, is an argument of its own.
 
+#include "host/components/select_argument.h"
 #include "enterprise/tools/log/binding/command_binding.h"
 #include "fuzz/support.h"
 #include "fuzz/unit_decoder.h"
@@ -16,28 +17,22 @@ constexpr const char* Words[] = {
     "IsOptional", "optional_type", "is_null",        "IsContainer", "set",         "Version",
     "Is",         "IsEmpty",       "ptr_mark",       "ClassID",     "Object"};
 
-template <typename T>
-UnitPtr Present(T&& value) {
-  return WithTrait(WithTrait(std::forward<T>(value), "IsOptional", u"optional_type"), "is_null", false);
-}
-
-void Read(const Por::View::Unit& argument) {
-  LogViewManagement::RowSelection selection;
-  Thrown([&] { Tools::Log::ReadSelectArgument(argument, selection, &Por::GetDefaultUnitFactory()); });
-  Thrown([&] { Tools::Log::ReadConfigureArgument(argument); });
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  UnitPtr filter = Composite({{"Code", Present(7U)},
-                              {"TaskName", Present(u"task")},
-                              {"JobIds", Present(WithTrait(Array(Common::Guid{1}), "IsContainer", u"set"))}});
-  const UnitPtr argument = Composite({{"Selection", Composite({{"Filter", std::move(filter)}, {"Limit", 5U}})}});
+  LogViewManagement::RowSelection selection;
+  selection.Filter.Code = 7;
+  selection.Filter.TaskName = std::u16string(u"task");
+  selection.Filter.JobIds = LogViewManagement::GuidSet{Common::Guid{1}};
+  UnitPtr argument = Host::MakeSelectArgument(selection);
 
   Fuzzing::UnitDecoder decoder(data, size, Words);
-  decoder.Decorate(*argument);
-  Read(*argument);
-  Read(*decoder.Next());
+  if (size != 0 && data[0] == 0) {
+    argument = decoder.Next();
+    Thrown([&] { Tools::Log::ReadConfigureArgument(*argument); });
+  } else {
+    decoder.Decorate(*argument);
+  }
+  Thrown([&] { Tools::Log::ReadSelectArgument(*argument, selection, &Por::GetDefaultUnitFactory()); });
   return 0;
 }
