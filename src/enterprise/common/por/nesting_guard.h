@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/common/non_copyable.h"
 
 namespace Por {
@@ -13,6 +15,9 @@ class NestingGuard : Common::NonCopyable {
 public:
   NestingGuard();
   ~NestingGuard();
+
+private:
+  const uintptr_t outerDepth_;
 };
 
 } // namespace Por
