@@ -91,7 +91,8 @@ TEST_F(CommandLocks, AreTakenByNameAndReleasedInReverseWhateverGoesWrong) {
 // Runs a command that wants "A" and "B" on a thread of its own, and returns once that is about to wait for "B".
 class WaitingRun final : Async::SynchronizationCallback {
 public:
-  explicit WaitingRun(Host::StandardComponents& components) : context(components) {
+  explicit WaitingRun(Host::StandardComponents& components, Common::Error callbackFailure = {})
+      : callbackFailure_(std::move(callbackFailure)), context(components) {
     command_.locks = {u"A", u"B"};
     command_.execute = [this] { return executed = true, Common::Error(); };
     result = std::async(std::launch::async, [this] {
@@ -106,11 +107,14 @@ public:
 
 private:
   bool Invoke(void*) override {
-    if (++waits_ == 2)
+    if (++waits_ == 2) {
       awaitsSecondLock_.Set();
+      Host::ThrowIfFailed(callbackFailure_);
+    }
     return false;
   }
 
+  const Common::Error callbackFailure_;
   ScriptedCommand command_;
   Common::Event awaitsSecondLock_{true, false};
   int waits_ = 0;
@@ -134,6 +138,22 @@ TEST_F(CommandLocks, CancelFromAnotherThreadEndsTheWaitAndReleasesEveryLock) {
   };
   EXPECT_EQ(RunCommand(), Codes{});
   EXPECT_FALSE(components.Locks().IsHeld(u"B"));
+}
+
+TEST_F(CommandLocks, CallbackThatThrowsDuringTheWaitLeavesNoAcquisitionBehind) {
+  std::optional<WaitingRun> waiting;
+  command.locks = {u"B"};
+  command.execute = [&] {
+    waiting.emplace(components, SomeError(7));
+    waiting->context.Cancel({});
+    waiting->result.wait();
+    return Common::Error();
+  };
+  for (int round = 0; round < 20; ++round) {
+    ASSERT_EQ(RunCommand(), Codes{});
+    ASSERT_EQ(CodesOf(waiting->result.get()), (Codes{0x135005E, 7}));
+    ASSERT_FALSE(components.Locks().IsHeld(u"A") || components.Locks().IsHeld(u"B"));
+  }
 }
 
 TEST_F(CommandLocks, CancelThatRacesWithTheGrantLeavesNoLockHeld) {

@@ -10,7 +10,13 @@ void WaitingHandler::Completed(const Common::Error& result) {
 }
 
 Common::Error WaitingHandler::Wait(void* context) {
-  NotifySynchronizationCallbacks(context);
+  try {
+    NotifySynchronizationCallbacks(context);
+  } catch (...) {
+    // The action still refers to this handler, which unwinding would destroy.
+    event_.Wait();
+    throw;
+  }
   event_.Wait();
   return result_;
 }

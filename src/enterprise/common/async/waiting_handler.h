@@ -13,6 +13,7 @@ public:
   void Completed(const Common::Error& result) override;
 
   // Runs the calling thread's synchronization callbacks with `context`, then blocks without a time limit.
+  // What a callback throws is passed on once the action has completed.
   Common::Error Wait(void* context);
 
 private:

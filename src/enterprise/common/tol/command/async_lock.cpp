@@ -32,7 +32,9 @@ private:
 
 class LockAcquisitionJob final : public Async::BaseJob {
 public:
-  explicit LockAcquisitionJob(std::shared_ptr<Locking::AcquisitionToken> token) : token_(std::move(token)) {}
+  // Started only once the job has its memory: after the start, the host refers to the acquirer's slot and handler.
+  LockAcquisitionJob(Locking::Lock& lock, std::shared_ptr<Locking::Acquirer> acquirer)
+      : token_(lock.StartAcquisition(std::move(acquirer))) {}
 
   void Cancel() override { token_->Cancel(); }
 
@@ -43,8 +45,7 @@ private:
 } // namespace
 
 Async::JobPtr AcquireLock::Perform(Async::ActionHandler& handler) {
-  return std::make_shared<LockAcquisitionJob>(
-      lock_->StartAcquisition(std::make_shared<LockAcquisitionHandler>(slot_, handler)));
+  return std::make_shared<LockAcquisitionJob>(*lock_, std::make_shared<LockAcquisitionHandler>(slot_, handler));
 }
 
 } // namespace Tol
