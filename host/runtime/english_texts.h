@@ -62,7 +62,6 @@ inline constexpr MessageText EnglishTexts[] = {
     {ReferenceExpectedKey, u"The unit at '{0}' is not a pointer of the expected kind."},
     {MarkerTraitMissingKey, u"The trait '{0}' is missing from the unit at '{1}'."},
     {OptionalExpectedKey, u"The unit at '{0}' is not an optional value of the expected kind."},
-    {UnitTooDeepKey, u"The unit '{0}' is nested too deeply to be copied."},
 
     // Command framework
     {ComponentNotFoundByNameKey, u"The host has no component '{0}'."},

@@ -5,6 +5,7 @@
 #include "enterprise/common/por/error_codes.h"
 #include "enterprise/common/por/nesting_guard.h"
 #include "enterprise/common/por/serialize/por_deserializer.h"
+#include "enterprise/common/por/util/equal.h"
 #include "enterprise/common/por/walk/unit_printer.h"
 #include "tests/support/errors.h"
 #include "tests/support/units.h"
@@ -95,11 +96,23 @@ TEST(Deserializer, VersionThatIsMissingOrNoQwordIsTheDefault) {
   EXPECT_EQ(Open(*Nil(), {"Root"})->GetSubjectVersion(), DefaultVersion);
 }
 
+TEST(Deserializer, IsFoundByItsKeyAndCopiesIntoEveryKindOfOwner) {
+  const UnitPtr root = Array(1u);
+  const auto deserializer = Por::Serialization::CreatePORDeserializer(*root, 0, &Por::GetDefaultUnitFactory());
+  EXPECT_EQ(deserializer->Cast("PN3Por13Serialization20PorAwareDeserializerE"), deserializer.get());
+  EXPECT_EQ(deserializer->GetUnitFactory(), &Por::GetDefaultUnitFactory());
+
+  std::unique_ptr<Por::View::Unit> view;
+  std::unique_ptr<Por::Modification::Unit> modifiable;
+  deserializer->ReadUnit(MetaInfo("Root"), view).ReadUnit(MetaInfo("Root"), modifiable);
+  EXPECT_TRUE(Por::Util::AreUnitsEqual(*view, *root) && Por::Util::AreUnitsEqual(*modifiable, *root));
+}
+
 TEST(Deserializer, EndlessTreeFailsWithoutOverflowingTheStack) {
   const EndlessUnit endless;
   EXPECT_EQ(Thrown([&] { Open(endless, {"Root", "Member"}); }).Tag().line, 313u);
   UnitPtr copy;
-  EXPECT_EQ(Thrown([&] { Open(endless, {})->ReadUnit(MetaInfo("Root"), copy); }).Code(), 0xFA001Au);
+  EXPECT_EQ(Thrown([&] { Open(endless, {})->ReadUnit(MetaInfo("Root"), copy); }).Code(), Por::Errors::NotAvailable);
 
   UnitPtr deepest = Nil();
   for (uint32_t levels = 1; levels < Por::MaxNesting; ++levels)

@@ -85,6 +85,13 @@ TEST_F(SerializerTest, TellsTheOpenObjectAndItsInterface) {
   EXPECT_EQ(serializer->Cast("PN3Por13Serialization18PorAwareSerializerE"), serializer.get());
 }
 
+TEST_F(SerializerTest, ClearedBufferKeepsItsStorage) {
+  Por::Blob buffer{1, 2, 3};
+  const uint8_t* storage = buffer.data();
+  EXPECT_EQ(serializer->ClearBuffer(buffer), storage);
+  EXPECT_TRUE(buffer.empty());
+}
+
 TEST_F(SerializerTest, SubjectVersionIsScopedAndNeverWritten) {
   {
     const Serialization::VersionScope outer(*serializer, 11);

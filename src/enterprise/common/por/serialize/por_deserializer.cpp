@@ -1,7 +1,6 @@
 #include "enterprise/common/por/serialize/por_deserializer.h"
 
 #include <algorithm>
-#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -280,9 +279,6 @@ private:
     const View::Unit& unit = AcquireUnit(meta);
     if (Util::HasTrait(unit, Markers::IsEmpty))
       return nullptr;
-    uint64_t anyNumber = std::numeric_limits<uint64_t>::max();
-    if (Exceeds(unit, MaxNesting, anyNumber))
-      throw MakeUnitError(Common::FormatMessage(UnitTooDeepKey, meta.name), unit, Source.Tag("CopyCurrentUnit", 740));
     return Util::CopyUnit(unit, factory_ ? *factory_ : GetDefaultUnitFactory());
   }
 

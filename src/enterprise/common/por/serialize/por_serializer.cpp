@@ -60,6 +60,12 @@ void ApplyMetaInfo(Construction::Unit& unit, const MetaInfo& meta, UnitFactory& 
   }
 }
 
+// A child that is kept back, under the name that it was written with.
+struct NamedAutoPtrHolder {
+  Name name;
+  UnitPtr unit;
+};
+
 // One open construct. It gathers the units of its children and, when it ends, hands its own to its parent.
 class ProcessingNode : Common::NonCopyable {
 public:
@@ -165,9 +171,9 @@ private:
     unit_ = factory_.CreateComposite();
     members_ = &Util::GetCompositeValue(*unit_);
     if (classId_)
-      Set(Tags::ClassId, std::move(classId_));
+      Set(Name(std::string(Tags::ClassId)), std::move(classId_));
     if (object_)
-      Set(Tags::Object, std::move(object_));
+      Set(Name(std::string(Tags::Object)), std::move(object_));
   }
 
   void Set(const Name& name, UnitPtr unit) { members_->Set(factory_.CreateProperty(name, std::move(unit))); }
@@ -252,19 +258,17 @@ public:
 
   void Process(const MetaInfo& child, UnitPtr unit) override {
     const string_view name = child.name;
-    if (name == Tags::IsNull || name == Tags::IsInit) {
-      flagName_ = name == Tags::IsNull ? Name(Tags::IsNull) : Name(Tags::IsInit);
-      flag_ = std::move(unit);
-    } else if (name == Tags::Value) {
+    if (name == Tags::IsNull || name == Tags::IsInit)
+      flag_ = {Name(child.name), std::move(unit)};
+    else if (name == Tags::Value)
       unit_ = Util::HasTrait(*unit, Markers::IsOptional) ? Wrap(std::move(unit)) : std::move(unit);
-    } else {
+    else
       RefuseChild(child, UnexpectedOptionalChildKey, 521);
-    }
   }
 
   void Finalize() override {
     MarkAs(Markers::IsOptional);
-    AddTrait(flagName_, std::move(flag_));
+    AddTrait(flag_.name, std::move(flag_.unit));
     SimpleNode::Finalize();
   }
 
@@ -277,8 +281,7 @@ private:
     return wrapper;
   }
 
-  Name flagName_;
-  UnitPtr flag_;
+  NamedAutoPtrHolder flag_;
 };
 
 using NodeFactory = std::unique_ptr<ProcessingNode> (*)(ProcessingNode& parent, MetaInfo meta, UnitFactory& factory);
@@ -288,18 +291,23 @@ std::unique_ptr<ProcessingNode> CreateNode(ProcessingNode& parent, MetaInfo meta
   return std::make_unique<Node>(&parent, std::move(meta), factory);
 }
 
+constexpr NodeFactory CreateContainerNode = CreateNode<ContainerNode>;
+constexpr NodeFactory CreateRawPtrNode = CreateNode<RawPtrNode>;
+constexpr NodeFactory CreateSmartPtrNode = CreateNode<SmartPtrNode>;
+constexpr NodeFactory CreateOptionalTypeNode = CreateNode<OptionalTypeNode>;
+
 constexpr std::pair<string_view, NodeFactory> NodeFactoryTable[] = {
-    {Tags::Vector, CreateNode<ContainerNode>},
-    {Tags::Map, CreateNode<ContainerNode>},
-    {Tags::Multimap, CreateNode<ContainerNode>},
-    {Tags::Set, CreateNode<ContainerNode>},
-    {Tags::List, CreateNode<ContainerNode>},
-    {Tags::RawPtr, CreateNode<RawPtrNode>},
-    {Tags::SharedPtr, CreateNode<SmartPtrNode>},
-    {Tags::AutoPtr, CreateNode<SmartPtrNode>},
-    {Tags::OptionalType, CreateNode<OptionalTypeNode>},
-    {Tags::Optional, CreateNode<OptionalTypeNode>},
-    {Tags::CheckedType, CreateNode<OptionalTypeNode>},
+    {Tags::Vector, CreateContainerNode},
+    {Tags::Map, CreateContainerNode},
+    {Tags::Multimap, CreateContainerNode},
+    {Tags::Set, CreateContainerNode},
+    {Tags::List, CreateContainerNode},
+    {Tags::RawPtr, CreateRawPtrNode},
+    {Tags::SharedPtr, CreateSmartPtrNode},
+    {Tags::AutoPtr, CreateSmartPtrNode},
+    {Tags::OptionalType, CreateOptionalTypeNode},
+    {Tags::Optional, CreateOptionalTypeNode},
+    {Tags::CheckedType, CreateOptionalTypeNode},
 };
 
 class PORSerializer final : public PorAwareSerializer {
