@@ -42,6 +42,9 @@ bool IsCutShort(const std::filesystem::path& path) {
 }
 
 void* Open(const std::filesystem::path& path) {
+  // Reading a pipe would wait for a writer.
+  if (std::error_code ignored; std::filesystem::exists(path, ignored) && !std::filesystem::is_regular_file(path))
+    ThrowNotLoaded(path.string() + ": not a regular file");
   if (IsCutShort(path))
     ThrowNotLoaded(path.string() + ": the file is cut short");
   // With "./" in front of a relative path, because dlopen would look for a bare name in the library path.

@@ -74,9 +74,11 @@ struct LogColumn<Common::Optional<Common::Error>> {
 
   static bool Load(const Sqlite::Value& value, Common::Optional<Common::Error>& member) {
     const auto* bytes = std::get_if<Sqlite::Blob>(&value);
-    if (bytes)
-      member = Common::Error::Deserialize(bytes->data(), static_cast<uint32_t>(bytes->size()));
-    return bytes || std::holds_alternative<std::monostate>(value);
+    if (!bytes)
+      return std::holds_alternative<std::monostate>(value);
+    member = Common::Error::Deserialize(bytes->data(), static_cast<uint32_t>(bytes->size()));
+    // Bytes that are no error at all read as the empty one, which would pass for a success.
+    return member.Get().Failed() || Store(member) == value;
   }
 };
 

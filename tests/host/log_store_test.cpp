@@ -90,11 +90,15 @@ TEST_F(LogStore, EachFilterMemberRestrictsItsOwnColumn) {
 TEST_F(LogStore, ReadsTheRowsOfOtherClientsAndReportsDamagedOnes) {
   AsAnotherClient("INSERT INTO log_rows DEFAULT VALUES;"
                   "INSERT INTO log_rows (Message, TaskName) VALUES ('a' || char(0) || 'b', NULL)");
-  EXPECT_EQ(Select({}), "a\0b"s);
-  EXPECT_EQ(total, 2u);
+  LogRow withEmptyError = RowAt(1, u"c");
+  withEmptyError.OriginalError = Common::Error();
+  store.Add({withEmptyError});
+  EXPECT_EQ(Select({}), "a\0bc"s);
+  EXPECT_EQ(total, 3u);
 
-  for (const std::string damage : {"(JobID) VALUES ('nonsense')", "(Code) VALUES (-1)", "(Time) VALUES ('noon')",
-                                   "(Severity) VALUES (4294967296)", "(OriginalError) VALUES (7)"}) {
+  for (const std::string damage :
+       {"(JobID) VALUES ('nonsense')", "(Code) VALUES (-1)", "(Time) VALUES ('noon')", "(Severity) VALUES (4294967296)",
+        "(OriginalError) VALUES (7)", "(OriginalError) VALUES (x'0102030405')"}) {
     AsAnotherClient("DELETE FROM log_rows; INSERT INTO log_rows " + damage);
     LogRows rows;
     EXPECT_EQ(CodesOf(store.Select({}, total, rows)), Codes{Host::Errors::DamagedLogRow}) << damage;

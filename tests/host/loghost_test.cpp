@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -179,10 +180,12 @@ TEST_F(Loghost, FailurePrintsEachCauseAndNoAnswer) {
 
   WriteFile(directory / "cut.so", ReadFile(MODULE_PATH).substr(0, 9000));
   WriteFile(database, "neither a database nor a module");
+  ASSERT_EQ(mkfifo((directory / "pipe").c_str(), 0600), 0);
   const std::pair<Arguments, std::string> cases[] = {
       {{"clear"}, "cannot be used as a log database"},
       {{"--module", database, "addons"}, "Cannot load the module"},
       {{"--module", directory / "cut.so", "addons"}, "cut short"},
+      {{"--module", directory / "pipe", "addons"}, "not a regular file"},
   };
   for (const auto& [arguments, complaint] : cases) {
     const ProcessResult run = Run(arguments);
