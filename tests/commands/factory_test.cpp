@@ -115,6 +115,7 @@ TEST(PlainTypesAddon, ComesFromTheTriggerAndDeclaresTheRegisteredTypesByName) {
   struct Sink final : Core::AddonHost, Por::TypeRegistrar {
     void AddAddon(std::unique_ptr<Core::Addon>& addon) override {
       auto* types = static_cast<Por::TypeDeclarationAddon*>(addon->Cast("PN3Por20TypeDeclarationAddonE"));
+      EXPECT_EQ(types->GetText(), "");
       EXPECT_EQ(CodesOf(types->DeclareTypes(*this)), Codes{});
     }
     void DeclareType(const std::string& name, Por::PlainTypeCreator) override { names.push_back(name); }

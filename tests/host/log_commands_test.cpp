@@ -103,6 +103,15 @@ TEST_F(LogCommands, FollowThePlainTypesAddonAndTellWhatTheyAre) {
   }
 }
 
+TEST(LogCommandsWithoutTexts, DescribeThemselvesWithEmptyOnes) {
+  Host::WithholdLanguage();
+  const Host::LoadedModule module(MODULE_PATH);
+  Host::StandardComponents components;
+  const Tol::CommandDescription description =
+      Host::CreateCommand(Host::FindFactory(module, components, ClearCommandId), *Nil())->Describe();
+  EXPECT_EQ(description.name + description.description, u"");
+}
+
 TEST_F(LogCommands, SelectGivesExactlyTheStoredRowsUntilTheyAreCleared) {
   const TemporaryDirectory directory;
   Host::LogStore store(directory / "logs.db");

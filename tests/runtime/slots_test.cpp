@@ -16,11 +16,7 @@
 namespace {
 
 using testing::ElementsAre;
-
-template <typename... Operations>
-std::vector<size_t> Slots(Operations... operations) {
-  return {Testing::SlotOf(operations)...};
-}
+using Testing::Slots;
 
 TEST(OperationOrder, OfAddons) {
   using namespace Core;

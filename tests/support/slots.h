@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "core/common/bytes.h"
 
@@ -12,6 +13,11 @@ template <typename Signature, typename Class>
 size_t SlotOf(Signature Class::*operation) {
   // A pointer to a virtual member begins with its offset in the table, plus one.
   return (Common::LoadUnaligned<size_t>(&operation) - 1) / sizeof(void*);
+}
+
+template <typename... Operations>
+std::vector<size_t> Slots(Operations... operations) {
+  return {SlotOf(operations)...};
 }
 
 } // namespace Testing
