@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-// Close-on-exec from the start, so that a child forked by another thread cannot keep the file and its locks.
+// Close-on-exec from the start, so that no program that another thread starts inherits the file.
 int LinuxExOpen(const char* path, int flags, int mode) { return open(path, flags | O_CLOEXEC, mode); }
 
 // Closing alone is not enough: a child that another thread has just forked shares the open file, and would keep

@@ -97,7 +97,7 @@ TEST(UnitBuilder, SurvivesAnySequenceOfCalls) {
       [](const Builder& builder) { builder.Trait("t"); },
   };
   constexpr int Length = 10;
-  std::mt19937 random(1); // NOLINT(cert-msc32-c,cert-msc51-cpp)
+  std::mt19937 random(1);
   for (int round = 0; round < 300; ++round) {
     const Builder builder = Reopen(Array(Nil(), Array(Nil()), Composite({{"p", Nil()}})));
     for (int step = 0; step < Length; ++step)

@@ -127,7 +127,7 @@ TEST(Deserializer, NoTreeAndNoCallSequenceDoesWorseThanThrow) {
                                           "value", "raw_ptr", "ptr_mark", "ptr_value", "ClassID",  "Object"};
   const std::vector<const char*> markers = {"IsOptional", "IsReference", "IsRecursive", "IsPolymorph",
                                             "IsEmpty",    "Version",     "is_null",     "ptr_mark"};
-  std::mt19937 random(1); // NOLINT(cert-msc32-c,cert-msc51-cpp)
+  std::mt19937 random(1);
   const auto pick = [&](const std::vector<const char*>& from) { return from[random() % from.size()]; };
   const auto grow = [&](const auto& self, int depth) -> UnitPtr {
     if (depth == 0)

@@ -45,7 +45,7 @@ public:
   Error(const Error& other) noexcept : Error(other.head_) {}
   Error(Error&& other) noexcept : head_(std::exchange(other.head_, nullptr)) {}
 
-  Error& operator=(const Error& other) noexcept { // NOLINT(bugprone-unhandled-self-assignment,cert-oop54-cpp)
+  Error& operator=(const Error& other) noexcept { // NOLINT(bugprone-unhandled-self-assignment)
     AssignRecord(other.head_);
     return *this;
   }

@@ -103,6 +103,7 @@ static_assert(offsetof(BackupRequest, context) == 8 && offsetof(BackupRequest, i
 // An existing file is overwritten by a file, and an existing directory serves as a directory. Anything else of
 // that name fails the restore, as does a name that leaves the directory or leads through a symbolic link.
 // A failed restore removes what it has created or overwritten, unless that is a directory.
+// The owner and the mode are set last: until then a new file has the default mode, and others may read it.
 struct RestoreRequest {
   IoctlRequest head{IoctlCode::Restore};
   RestoreContext context;
