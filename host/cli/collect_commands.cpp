@@ -62,7 +62,7 @@ void Collect(Agent& agent, const Collection& collection) {
   };
 
   const RunningService service(agent.Module(), agent.Components());
-  ThrowIfFailed(agent.Components().PostOffices().Request(MakeViewSpec(collection.query), onAnswer));
+  Common::ThrowIfFailed(agent.Components().PostOffices().Request(MakeViewSpec(collection.query), onAnswer));
   for (StagedFile& file : files)
     file.Commit();
 }

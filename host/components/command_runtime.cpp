@@ -9,7 +9,7 @@ Tol::CommandFactory& FindFactory(const LoadedModule& module, Runtime::ComponentA
                                  const Common::Guid& id) {
   for (Tol::FactoryAddon* addon : module.Offering<Tol::FactoryAddon>()) {
     Tol::CommandFactory* factory = nullptr;
-    ThrowIfFailed(addon->GetFactory(components, factory));
+    Common::ThrowIfFailed(addon->GetFactory(components, factory));
     if (factory && factory->GetId() == id)
       return *factory;
   }
@@ -18,13 +18,13 @@ Tol::CommandFactory& FindFactory(const LoadedModule& module, Runtime::ComponentA
 
 std::unique_ptr<Tol::Command> CreateCommand(Tol::CommandFactory& factory, const Por::View::Unit& argument) {
   std::unique_ptr<Tol::Command> command;
-  ThrowIfFailed(factory.CreateCommand(argument, command));
+  Common::ThrowIfFailed(factory.CreateCommand(argument, command));
   return command;
 }
 
 Tol::SharedUnit RunCommand(Tol::Command& command, Runtime::ComponentAccessor& components) {
   ActivityContext context(components);
-  ThrowIfFailed(command.Run(context));
+  Common::ThrowIfFailed(command.Run(context));
   return context.Result();
 }
 

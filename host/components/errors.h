@@ -29,9 +29,4 @@ inline Common::Error MakeError(uint32_t code, const std::string& message) {
   return {code, Common::FromUtf8(message), LineTag{}};
 }
 
-inline void ThrowIfFailed(const Common::Error& result) {
-  if (result.Failed())
-    throw result;
-}
-
 } // namespace Host

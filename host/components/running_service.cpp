@@ -17,7 +17,7 @@ Core::ServiceAddOn& FindService(const LoadedModule& module) {
 
 RunningService::RunningService(const LoadedModule& module, Runtime::ComponentAccessor& components)
     : lifeCycle_(FindService(module).GetLifeCycle(components)) {
-  ThrowIfFailed(lifeCycle_->Start());
+  Common::ThrowIfFailed(lifeCycle_->Start());
 }
 
 RunningService::~RunningService() {

@@ -16,7 +16,7 @@ public:
   // Asks every add-on that declares types, and throws the first failure.
   explicit TypeRegistrar(const LoadedModule& module) {
     for (Por::TypeDeclarationAddon* addon : module.Offering<Por::TypeDeclarationAddon>())
-      ThrowIfFailed(addon->DeclareTypes(*this));
+      Common::ThrowIfFailed(addon->DeclareTypes(*this));
   }
 
   void DeclareType(const std::string& name, Por::PlainTypeCreator creator) override {

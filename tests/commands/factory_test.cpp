@@ -43,7 +43,7 @@ struct Addon final : Tol::BaseFactoryAddon {
 
   std::unique_ptr<Tol::CommandFactory> CreateFactory(Runtime::ComponentAccessor&) override {
     events.push_back("create");
-    Host::ThrowIfFailed(std::exchange(failure, {}));
+    Common::ThrowIfFailed(std::exchange(failure, {}));
     return std::make_unique<Factory>(false);
   }
 

@@ -109,7 +109,7 @@ private:
   bool Invoke(void*) override {
     if (++waits_ == 2) {
       awaitsSecondLock_.Set();
-      Host::ThrowIfFailed(callbackFailure_);
+      Common::ThrowIfFailed(callbackFailure_);
     }
     return false;
   }

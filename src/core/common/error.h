@@ -109,4 +109,9 @@ static_assert(sizeof(Error) == 2 * sizeof(void*));
 
 extern const Error SuccessError;
 
+inline void ThrowIfFailed(const Error& result) {
+  if (result.Failed())
+    throw result;
+}
+
 } // namespace Common

@@ -35,10 +35,8 @@ void TraceFailure(const Common::Error& outcome) {
 PostOfficeRegistration::PostOfficeRegistration(PostOfficeRegistry& registry, std::shared_ptr<PostOffice> postOffice,
                                                ViewSpec spec)
     : registry_(registry), postOffice_(std::move(postOffice)), spec_(std::move(spec)) {
-  const Common::Error outcome = PerformAndWait(
-      [this](Async::ActionHandler& handler) { return registry_.Register(spec_, *postOffice_, id_, handler); });
-  if (outcome.Failed())
-    throw Common::Error(outcome);
+  Common::ThrowIfFailed(PerformAndWait(
+      [this](Async::ActionHandler& handler) { return registry_.Register(spec_, *postOffice_, id_, handler); }));
 }
 
 PostOfficeRegistration::~PostOfficeRegistration() {

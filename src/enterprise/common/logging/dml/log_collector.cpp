@@ -23,8 +23,7 @@ void CollectLogs(const LogCollectorContext& context, Dml::Receiver& receiver) {
 
   uint32_t totalRows = 0;
   LogViewManagement::LogRows rows;
-  if (const Common::Error error = context.manager.Select(request, totalRows, rows); error.Failed())
-    throw Common::Error(error);
+  Common::ThrowIfFailed(context.manager.Select(request, totalRows, rows));
 
   const auto makeOutput = zip ? MakeZipFileOutput : text ? MakeTextFileOutput : MakePlainOutput;
   const std::unique_ptr<OutputFormat> output = makeOutput(context.factory);

@@ -10,8 +10,7 @@ class CancelHandlerScope : Common::NonCopyable {
 public:
   // Throws the context's refusal.
   CancelHandlerScope(ActivityContext& context, CancelHandler& handler) : context_(context) {
-    if (const Common::Error refusal = context_.PushCancelHandler(handler); refusal.Failed())
-      throw refusal;
+    Common::ThrowIfFailed(context_.PushCancelHandler(handler));
   }
 
   virtual ~CancelHandlerScope() {

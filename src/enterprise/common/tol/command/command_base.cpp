@@ -92,8 +92,7 @@ Common::Error CommandBase::RunSteps(ActivityContext& context) {
   const std::unique_ptr<LockBatch> locks = AcquireLocks();
   if (IsCancelled())
     return MakeCancelledResult(GetId(), context);
-  if (const Common::Error failure = SafeExecute(context); failure.Failed())
-    throw failure;
+  Common::ThrowIfFailed(SafeExecute(context));
   return Common::SuccessError;
 }
 

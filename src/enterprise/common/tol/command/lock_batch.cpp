@@ -74,8 +74,7 @@ void CommandBase::LockBatch::Acquire(const std::shared_ptr<Locking::Lock>& lock)
   AcquireLock action(lock, acquired_.emplace_back());
   Async::WaitingHandler waiting(false);
   jobControl_.Perform(action, &waiting);
-  if (const Common::Error result = waiting.Wait(nullptr); result.Failed())
-    throw result;
+  Common::ThrowIfFailed(waiting.Wait(nullptr));
 }
 
 void CommandBase::LockBatch::Release() {
