@@ -10,9 +10,6 @@
 // Data moves in pieces of at most this size.
 inline constexpr size_t ChunkBlockSize = 16384;
 
-// In the DOS attributes, which are the whole of their chunk.
-inline constexpr uint32_t DirectoryAttribute = 0x10;
-
 // No file system of ours has such items. They are backed up and restored as files.
 inline constexpr ItemType FileLikeType{6};
 

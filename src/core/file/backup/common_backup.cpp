@@ -20,7 +20,7 @@ uint32_t AttributesOf(const i_dir::iterator& item) {
   const uint32_t attributes = item.DOSAttributes();
   if (attributes != i_dir::iterator::Unknown)
     return attributes;
-  return item.FileType() >= ItemType::Directory ? DirectoryAttribute : 0;
+  return item.FileType() >= ItemType::Directory ? DosDirectoryAttribute : 0;
 }
 
 Common::Error WriteTimes(ChunkWriter& writer, const i_dir::iterator& item) {
@@ -98,7 +98,7 @@ Common::Error CommonBackupFile(i_file* data, i_dir::iterator* item, const Backup
   if (!error.Failed() && data)
     error = WriteChunk(writer, ChunkKind::Data,
                        [&](ChunkStream& chunk) { return BackupPlainStream(data, &chunk, context); });
-  if (!error.Failed() && described && !(attributes & DirectoryAttribute))
+  if (!error.Failed() && described && !(attributes & DosDirectoryAttribute))
     error = WriteTimes(writer, *item);
   if (!error.Failed() && described)
     error = WriteItemHeader(writer, *item);

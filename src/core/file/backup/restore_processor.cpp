@@ -123,7 +123,7 @@ Common::Error CommonRestoreChunkProcessor::ProcessChunk(ChunkKind kind, std::uni
 
 Common::Error CommonRestoreChunkProcessor::ProcessAttributes(i_file& chunk) {
   Common::Error error = ReadValue(chunk, attributes_);
-  if (!error.Failed() && (attributes_ & DirectoryAttribute))
+  if (!error.Failed() && (attributes_ & DosDirectoryAttribute))
     target_.MayCreateDirectory();
   return error;
 }

@@ -9,6 +9,7 @@
 #include "core/file/zip/record_times.h"
 #include "core/file/zip/records.h"
 #include "core/file/zip/volume_requests.h"
+#include "core/include/file/dir.h"
 #include "core/include/file/error.h"
 
 namespace FileZ::LowLevel {

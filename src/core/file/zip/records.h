@@ -24,8 +24,6 @@ inline constexpr uint16_t Utf8Flag = 0x0800;
 inline constexpr uint16_t StoredMethod = 0;
 inline constexpr uint16_t DeflatedMethod = 8;
 
-inline constexpr uint32_t DosDirectoryAttribute = 0x10;
-
 #pragma pack(push, 1)
 
 // Followed by the name and the extra fields.

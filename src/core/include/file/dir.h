@@ -42,6 +42,9 @@ enum class ItemType : uint32_t {
   Directory = 0x80,
 };
 
+// Among the DOS attributes of an item.
+inline constexpr uint32_t DosDirectoryAttribute = 0x10;
+
 struct AccessRights {
   uint32_t reserved = 0;
   uint32_t mode = 0; // As for chmod.

@@ -4,7 +4,6 @@
 
 #include "core/file/out_of_memory.h"
 #include "core/file/zip/input_tree.h"
-#include "core/file/zip/records.h"
 #include "core/include/file/error.h"
 
 namespace FileZ {
@@ -66,7 +65,7 @@ const char16_t* ZippedDirIterator::FileName() const {
 }
 
 ItemType ZippedDirIterator::FileType() const {
-  if (!Load("FileType", 840) || (details_.attributes & LowLevel::DosDirectoryAttribute) == 0)
+  if (!Load("FileType", 840) || (details_.attributes & DosDirectoryAttribute) == 0)
     return ItemType::File;
   if (current_->second.synthetic)
     return ZippedRootType;
@@ -103,7 +102,7 @@ bool ZippedDirIterator::Load(const char* function, uint32_t line) const {
     return false;
   if (stale_) {
     if (current_->second.synthetic)
-      details_ = {.attributes = LowLevel::DosDirectoryAttribute};
+      details_ = {.attributes = DosDirectoryAttribute};
     else
       StoreError(LoadExData(current_->second));
     stale_ = damaged_ = Failed();
