@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "host/components/loaded_module.h"
+#include "host/components/type_registrar.h"
 #include "host/runtime/settings.h"
 #include "tests/support/process.h"
 
@@ -10,6 +11,15 @@ namespace {
 TEST(Module, ExportsOnlyLoadAddons) {
   const auto symbols = Testing::RunProcess({"nm", "-D", "--defined-only", "--just-symbols", MODULE_PATH});
   EXPECT_EQ(symbols.out, "LoadAddons\n") << symbols.err;
+}
+
+TEST(Module, DeclaresTheLogRecordTypes) {
+  const Host::LoadedModule module(MODULE_PATH);
+  using testing::Key;
+  EXPECT_THAT(Host::TypeRegistrar(module).Declared(),
+              testing::ElementsAre(Key("Logging::ActivityLog"), Key("Logging::ActivityLogFile"),
+                                   Key("Logging::ActivityLogZipFile"), Key("Logging::ApplicationLogZipFile"),
+                                   Key("Logging::LogEntry"), Key("Logging::LogEntryFilter")));
 }
 
 TEST(Module, UnloadsCompletelyEveryTime) {
