@@ -1,4 +1,12 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <thread>
 
 #include "enterprise/common/logging/dml/application_logs.h"
 #include "enterprise/common/logging/dml/log_records.h"
@@ -125,6 +133,61 @@ TEST_F(Answers, ServiceLogsEndAtAPropertyThatCannotBeRead) {
   EXPECT_EQ(Unzip(archiveWithout("log-file-1")), (FileTree{{"0.log", "0.log"}}));
   EXPECT_THAT(archiveWithout("number-of-logs"), testing::StartsWith("PK\5\6"));
   EXPECT_EQ(Host::CountUnfreedLoggingTexts(), 0U);
+}
+
+// A log path that names a link counts, but whatever it leads to is looked at only once it is open. A second thread
+// keeps replacing the file behind the links with a FIFO and back; a request that opened the FIFO would wait for a
+// writer for ever, so it is given a bounded time, and then freed by opening the FIFO for writing.
+TEST_F(Answers, ServiceLogSwappedForAFifoIsLeftOutWithoutBlocking) {
+  constexpr int Rounds = 40;
+  constexpr int Links = 16;
+  const std::string content = "service log\n";
+  const TemporaryDirectory directory;
+  WriteFile(directory / "log", content);
+  ASSERT_EQ(mkfifo((directory / "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(link((directory / "log").c_str(), (directory / "swapped").c_str()), 0);
+  std::vector<std::string> paths;
+  for (int index = 0; index < Links; ++index) {
+    paths.push_back(directory / ("link-" + std::to_string(index)));
+    ASSERT_EQ(symlink("swapped", paths.back().c_str()), 0);
+  }
+  Host::SetLogFiles(paths);
+
+  const std::jthread swapper([&](const std::stop_token& stop) {
+    const std::string next = directory / "next";
+    const std::string swapped = directory / "swapped";
+    while (!stop.stop_requested()) {
+      for (const char* item : {"fifo", "log"}) {
+        if (link((directory / item).c_str(), next.c_str()) != 0 || rename(next.c_str(), swapped.c_str()) != 0) {
+          ADD_FAILURE() << "cannot swap in " << item << ": " << std::strerror(errno);
+          return;
+        }
+      }
+    }
+  });
+  int read = 0;
+  for (int round = 0; round < Rounds; ++round) {
+    auto request = std::async(std::launch::async, [&] { return Collect(Selector(u"Logging::ApplicationLogZipFile")); });
+    if (request.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "round " << round << ": the request blocked";
+      while (request.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        if (const int writer = open((directory / "fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); writer >= 0)
+          close(writer);
+      }
+    }
+    ASSERT_EQ(request.get(), Codes{});
+    ASSERT_EQ(answers.units.size(), 1U);
+    const std::string archive(Host::FileContentOf(*answers.units[0]));
+    if (archive.starts_with("PK\5\6"))
+      continue; // Every log was left out.
+    for (const auto& [name, logged] : Unzip(archive)) {
+      ASSERT_EQ(logged, content) << "round " << round << ", " << name;
+      ++read;
+    }
+  }
+  // Both ways were taken, or the swap proved nothing.
+  EXPECT_GT(read, 0);
+  EXPECT_LT(read, Rounds * Links);
 }
 
 TEST(ServiceLog, ThatBreaksOffMidwayIsAFailure) {

@@ -1,5 +1,6 @@
 #include "enterprise/common/logging/dml/application_logs.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -38,11 +39,20 @@ std::vector<std::string> ListLogFiles() {
   return paths;
 }
 
-// Regular files only: opening a FIFO may block for ever, and a device may never end.
+// Regular files only: opening a FIFO may block for ever, and a device may never end. The host names its files, so a
+// link counts; but what the path leads to can change at any moment, so the type is taken from the open descriptor,
+// which is then the one read. Opening without blocking keeps a FIFO in that place from holding up the request; once
+// the file is known to be regular, its reads wait as usual, since a read that gave up at once would fail the request.
 Stream OpenLogFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd == -1)
+    return {nullptr, Common::SafeFclose};
   struct stat status {};
-  const bool regular = stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-  return {regular ? std::fopen(path.c_str(), "rbe") : nullptr, Common::SafeFclose};
+  const int flags = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? fcntl(fd, F_GETFL) : -1;
+  FILE* const stream = flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "rb") : nullptr;
+  if (!stream)
+    Common::SafeClose(fd);
+  return {stream, Common::SafeFclose};
 }
 
 } // namespace
