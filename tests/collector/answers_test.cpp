@@ -190,6 +190,17 @@ TEST_F(Answers, ServiceLogSwappedForAFifoIsLeftOutWithoutBlocking) {
   EXPECT_LT(read, Rounds * Links);
 }
 
+// The file name is what follows the last '/' or '\\', and an entry without a name would make the archive unreadable.
+TEST_F(Answers, ServiceLogWhoseNameComesToNothingFailsTheRequest) {
+  const TemporaryDirectory directory;
+  WriteFile(directory / "0.log", "kept");
+  WriteFile(directory / "unnamed\\", "lost");
+  Host::SetLogFiles({directory / "0.log", directory / "unnamed\\"});
+  EXPECT_EQ(Collect(Selector(u"Logging::ApplicationLogZipFile")), Codes{0x4000a});
+  EXPECT_TRUE(answers.units.empty());
+  EXPECT_THAT(TemporaryArchives(), testing::IsEmpty());
+}
+
 TEST(ServiceLog, ThatBreaksOffMidwayIsAFailure) {
   const auto readUntilBroken = [](void* cookie, char* buffer, size_t size) -> ssize_t {
     size_t& left = *static_cast<size_t*>(cookie);

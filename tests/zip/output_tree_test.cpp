@@ -180,6 +180,31 @@ TEST_F(OutputTreeTest, CallsOutOfOrderAndRefusedNamesLeaveTheArchiveWhole) {
   EXPECT_EQ(output_.bytes, Testing::ArchiveOf({{"a", "one two"}, {"b", ""}}, CompressionLevel::Default));
 }
 
+// Only one leading '/' is dropped, and a name is cut at U+0000, so these would leave an entry without a name, for which
+// a reader refuses the whole archive. Such a name is refused like one that cannot be converted, and costs only itself.
+TEST_F(OutputTreeTest, ANameThatComesToNothingIsRefused) {
+  const auto root = CreateRoot();
+  const auto kept = root->CreateDir({.name = u"./"});
+  const auto slash = root->CreateDir({.name = u"//"});
+  ASSERT_TRUE(kept && slash);
+
+  const struct {
+    ZippedODirectory& directory;
+    std::u16string name;
+  } refused[] = {{*root, u""}, {*root, u"/"}, {*root, {u"\0a", 2}}, {*root, {u"/\0", 2}}, {*slash, u""}};
+  for (const auto& [directory, name] : refused) {
+    SCOPED_TRACE(Common::ToUtf8(name));
+    EXPECT_FALSE(directory.CreateFile({.name = name}));
+    EXPECT_EQ(directory.TakeLastError().Code(), Errors::CreateFailed);
+    EXPECT_FALSE(directory.CreateDir({.name = name}));
+    EXPECT_EQ(directory.TakeLastError().Code(), Errors::CreateFailed);
+  }
+  AddFile(*root, u"a", "text");
+  root->Flush();
+  EXPECT_FALSE(root->Failed());
+  EXPECT_EQ(output_.bytes, Testing::ArchiveOf({{"./", ""}, {"//", ""}, {"a", "text"}}, CompressionLevel::Default));
+}
+
 TEST_F(OutputTreeTest, AnUnknownCodePageGivesNoTree) {
   Common::Error error;
   EXPECT_FALSE(CreateZippedODirectory(&output_, CompressionLevel::Default, "", "no-such-page", &error));

@@ -91,6 +91,9 @@ Common::Error ZipFormatter::WriteLocalHeader(o_file* output, ZipEntryInfo& entry
     return error;
   if (name.size() > MaxFieldLength)
     return TooLongError(Source.Tag("WriteLocalHeader", 310));
+  // An entry must have a name, or a reader refuses the whole archive. The converter stops at U+0000.
+  if (name.empty())
+    return {Errors::CreateFailed, ZipNameNotConvertedKey, Source.Tag("WriteLocalHeader", 312)};
 
   // The header's size depends on its offset, and its offset on whether that size opens a new volume. A new volume
   // can only lower the offset, so the size for the present one is enough.
