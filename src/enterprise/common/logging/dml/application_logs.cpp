@@ -39,15 +39,18 @@ std::vector<std::string> ListLogFiles() {
   return paths;
 }
 
-// Regular files only: opening a FIFO may block for ever, and a device may never end. The host names its files, so a
-// link counts; but what the path leads to can change at any moment, so the type is taken from the open descriptor,
-// which is then the one read. Opening without blocking keeps a FIFO in that place from holding up the request; once
-// the file is known to be regular, its reads wait as usual, since a read that gave up at once would fail the request.
+// Regular files only: opening a FIFO may block for ever, and a device may never end, or do something of its own
+// when opened, so what is plainly no regular file is not opened at all. The host names its files, so a link counts;
+// but what the path leads to can change at any moment, so the type that decides is the open descriptor's, which is
+// then the one read. Opening without blocking keeps a FIFO swapped in from holding up the request; once the file is
+// known to be regular, its reads wait as usual, since a read that gave up at once would fail the request.
 Stream OpenLogFile(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    return {nullptr, Common::SafeFclose};
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd == -1)
     return {nullptr, Common::SafeFclose};
-  struct stat status {};
   const int flags = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? fcntl(fd, F_GETFL) : -1;
   FILE* const stream = flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "rb") : nullptr;
   if (!stream)
