@@ -98,14 +98,4 @@ protected:
   ScriptedCommand command;
 };
 
-// The codes of the errors traced since the last call.
-inline Codes TakeTracedCodes() {
-  Codes codes;
-  for (const Host::TraceRecord& record : TakeTraces()) {
-    if (record.isError)
-      codes.push_back(record.module << 16 | record.code);
-  }
-  return codes;
-}
-
 } // namespace Testing
