@@ -68,12 +68,14 @@ public:
   Common::Error PopCancelHandler() override {
     --registeredHandlers;
     ActivityContext::PopCancelHandler();
+    onPop();
     return popFailure;
   }
 
   Tol::SharedUnit activityData;
   Common::Error pushFailure;
   Common::Error popFailure;
+  std::function<void()> onPop = [] {};
   Common::Error userFailure;
   int registeredHandlers = 0;
 
