@@ -43,7 +43,7 @@ inline constexpr MessageText EnglishTexts[] = {
     {TraitNotFoundKey, u"The trait '{0}' was not found."},
     {NestedTooDeeplyKey, u"The units are nested too deeply."},
     {UnitMissingPropertyAccessKey, u"There is no unit at '{0}'."},
-    {AccessorKeyNotFoundKey, u"The key '{0}' was not found."},
+    {AccessorKeyNotFoundKey, u"The key '{0}' was not found. {1}"},
     {PlainObjectMemberMissingKey, u"The plain object is not completely initialized."},
     {DefaultValueMissingKey, u"The plain object has no default value."},
     {PropertyProcessingErrorKey, u"The property '{0}' could not be processed."},

@@ -68,12 +68,14 @@ public:
   Common::Error PopCancelHandler() override {
     --registeredHandlers;
     ActivityContext::PopCancelHandler();
+    onPop();
     return popFailure;
   }
 
   Tol::SharedUnit activityData;
   Common::Error pushFailure;
   Common::Error popFailure;
+  std::function<void()> onPop = [] {};
   Common::Error userFailure;
   int registeredHandlers = 0;
 
@@ -97,15 +99,5 @@ protected:
   ScriptedContext context{components};
   ScriptedCommand command;
 };
-
-// The codes of the errors traced since the last call.
-inline Codes TakeTracedCodes() {
-  Codes codes;
-  for (const Host::TraceRecord& record : TakeTraces()) {
-    if (record.isError)
-      codes.push_back(record.module << 16 | record.code);
-  }
-  return codes;
-}
 
 } // namespace Testing

@@ -6,60 +6,30 @@
 #include "enterprise/common/async/synchronization_callback.h"
 #include "ext/async_service.h"
 #include "tests/commands/command_fixture.h"
+#include "tests/support/scripted_locks.h"
 
 namespace {
 
 using namespace Testing;
 using CommandLocks = CommandFixture;
 
-// Answers every acquisition at once and notes what happens. A lock misbehaves as the end of its name says.
-class RecordingLocks final : public Locking::LockManager {
+// Runs a script each time the test's thread is about to wait for an acquisition.
+class DuringWaits final : Async::SynchronizationCallback {
 public:
-  std::shared_ptr<Locking::Lock> GetLock(const std::u16string& name) override {
-    return std::make_shared<Lock>(name, events);
-  }
-
-  Events events;
+  explicit DuringWaits(std::function<void()> script) : script_(std::move(script)) { Storage().Push(*this); }
+  ~DuringWaits() override { Storage().Pop(); }
 
 private:
-  struct Held final : Locking::AcquiredLock {
-    Held(std::u16string name, Events& events) : name(std::move(name)), events(events) {}
+  static Async::SynchronizationCallbackStorage& Storage() {
+    return Async::GetAsyncServiceInstance()->GetSynchronizationCallbackStorage();
+  }
 
-    std::u16string GetName() const override { return name.ends_with(u"nameless") ? throw SomeError(8) : name; }
+  bool Invoke(void*) override {
+    script_();
+    return false;
+  }
 
-    void Release() override {
-      events.push_back("-" + Common::ToUtf8(name));
-      if (name.ends_with(u"stuck"))
-        throw SomeError(9);
-      if (name.ends_with(u"foreign"))
-        throw std::logic_error("foreign");
-    }
-
-    const std::u16string name;
-    Events& events;
-  };
-
-  struct Lock final : Locking::Lock {
-    Lock(std::u16string name, Events& events) : name(std::move(name)), events(events) {}
-
-    std::u16string GetName() const override { return name; }
-    void SetParameter(const std::u16string& text) override { parameter = text; }
-
-    std::shared_ptr<Locking::AcquisitionToken> StartAcquisition(std::shared_ptr<Locking::Acquirer> acquirer) override {
-      EXPECT_EQ(parameter, u"for " + name);
-      if (name.ends_with(u"refused")) {
-        acquirer->OnError(name, SomeError(7));
-      } else {
-        events.push_back("+" + Common::ToUtf8(name));
-        acquirer->OnAcquired(std::make_shared<Held>(name, events));
-      }
-      return name.ends_with(u"throwing") ? throw SomeError(7) : nullptr;
-    }
-
-    const std::u16string name;
-    std::u16string parameter;
-    Events& events;
-  };
+  std::function<void()> script_;
 };
 
 TEST_F(CommandLocks, AreTakenByNameAndReleasedInReverseWhateverGoesWrong) {
@@ -74,10 +44,10 @@ TEST_F(CommandLocks, AreTakenByNameAndReleasedInReverseWhateverGoesWrong) {
       {{u"A", u"B throwing"}, {"+A", "+B throwing", "-B throwing", "-A"}, {0x1350016, 0xF90006, 7}, {0xF90006}},
       {{u"A", u"B stuck"}, {"+A", "+B stuck", "work", "-B stuck", "-A"}, {}, {0x1350047}},
       {{u"nameless"}, {"+nameless", "work", "-nameless"}, {}, {0x1350047}},
-      {{u"A", u"B foreign"}, {"+A", "+B foreign", "work", "-B foreign", "-A"}, {}, {}},
+      {{u"A", u"B jammed"}, {"+A", "+B jammed", "work", "-B jammed", "-A"}, {}, {}},
   };
   for (const auto& each : cases) {
-    RecordingLocks locks;
+    ScriptedLocks locks;
     components.Set<Locking::LockManager>(527, locks);
     command.locks = each.locks;
     command.execute = [&] { return locks.events.push_back("work"), Common::Error(); };
@@ -86,6 +56,81 @@ TEST_F(CommandLocks, AreTakenByNameAndReleasedInReverseWhateverGoesWrong) {
     EXPECT_EQ(TakeTracedCodes(), each.traced);
   }
   EXPECT_THAT(TakeAssertions(), testing::ElementsAre(testing::HasSubstr("Releasing a lock")));
+}
+
+// The host's job may fail at any point of the acquisition, with a cancel coming before, during or after its start.
+// Whatever it does, the run ends once, holds no lock, and nothing is left that the host could complete into.
+TEST_F(CommandLocks, AHostThatFailsAnywhereGetsOneResultAndKeepsNoLock) {
+  const Codes cancelledWait{0x135005E, 0x1350040, 0xF90002};
+  enum Cancel { Never, InStart, InWait };
+  const struct {
+    std::u16string lock;
+    Cancel cancel;
+    Codes result;
+    Events events;
+    Codes traced;
+  } cases[] = {
+      {u"A waiting unstoppable", InStart, cancelledWait, {}, {6}},
+      {u"A waiting wild", InStart, cancelledWait, {}, {0xF90007}},
+      {u"A waiting unstoppable", InWait, cancelledWait, {}, {6}},
+      {u"A waiting tokenless", InStart, {0x135005E}, {"+A waiting tokenless", "-A waiting tokenless"}, {}},
+      {u"A waiting tokenless", InWait, {0x135005E}, {"+A waiting tokenless", "-A waiting tokenless"}, {}},
+      {u"A throwing", InStart, {0x135005E, 0xF90006, 7}, {"+A throwing", "-A throwing"}, {0xF90006}},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(Common::ToUtf8(each.lock) + (each.cancel == InStart ? ", cancelled in its start" : ""));
+    ScriptedLocks locks;
+    components.Set<Locking::LockManager>(527, locks);
+    ScriptedContext cancellable(components); // Once cancelled, a command and its context stay cancelled.
+    ScriptedCommand run;
+    run.locks = {each.lock};
+    locks.onStart = [&] {
+      if (each.cancel == InStart)
+        cancellable.Cancel({});
+    };
+    // The host ends the acquisition only once the run waits for it. A token that cannot cancel leaves it granted.
+    const DuringWaits waits([&] {
+      if (each.cancel == InWait)
+        cancellable.Cancel({});
+      if (locks.Waiting() != 0)
+        each.lock.ends_with(u"tokenless") ? locks.Grant() : locks.Refuse(Async::MakeCancelledError({}));
+    });
+    EXPECT_EQ(CodesOf(run.Run(cancellable)), each.result);
+    EXPECT_EQ(locks.Waiting(), 0U) << "the run ended while the host could still complete into it";
+    EXPECT_EQ(locks.events, each.events);
+    EXPECT_EQ(TakeTracedCodes(), each.traced);
+    EXPECT_EQ(cancellable.registeredHandlers, 0);
+  }
+}
+
+TEST_F(CommandLocks, CancelRacingTheGrantOfAHostWhoseTokenThrowsEndsOnce) {
+  for (int round = 0; round < 200; ++round) {
+    ScriptedLocks locks;
+    components.Set<Locking::LockManager>(527, locks);
+    ScriptedContext cancellable(components);
+    ScriptedCommand run;
+    run.locks = {u"A waiting unstoppable"};
+    std::jthread canceller;
+    const DuringWaits waits([&] {
+      canceller = std::jthread([&] { cancellable.Cancel({}); });
+      locks.Grant();
+    });
+    const Codes result = CodesOf(run.Run(cancellable));
+    canceller.join();
+    ASSERT_TRUE(result == Codes{} || result == Codes{0x135005E}) << testing::PrintToString(result);
+    ASSERT_EQ(locks.events, (Events{"+A waiting unstoppable", "-A waiting unstoppable"}));
+    ASSERT_EQ(cancellable.registeredHandlers, 0);
+  }
+  TakeTraces();
+}
+
+TEST_F(CommandLocks, AForeignExceptionFromAGrantingHostPassesOnceTheLockIsReleased) {
+  ScriptedLocks locks;
+  components.Set<Locking::LockManager>(527, locks);
+  command.locks = {u"A", u"B bursting"};
+  EXPECT_THROW(command.Run(context), std::logic_error);
+  EXPECT_EQ(locks.events, (Events{"+A", "+B bursting", "-B bursting", "-A"}));
+  EXPECT_EQ(TakeTracedCodes(), Codes{0xF90007});
 }
 
 // Runs a command that wants "A" and "B" on a thread of its own, and returns once that is about to wait for "B".

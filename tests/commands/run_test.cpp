@@ -123,6 +123,14 @@ TEST_F(CommandRun, RefusedCancelHandlerFailsItButAFailedRemovalIsOnlyTraced) {
   EXPECT_EQ(RunCommand(), (Codes{0x1350016, 7}));
 }
 
+TEST_F(CommandRun, AForeignExceptionFromRemovingTheCancelHandlerEndsNeitherTheRunNorTheHost) {
+  context.onPop = [] { throw std::logic_error("foreign"); };
+  EXPECT_EQ(RunCommand(), Codes{});
+  command.execute = [] { return SomeError(7); };
+  EXPECT_EQ(RunCommand(), (Codes{0x1350016, 7}));
+  EXPECT_EQ(TakeTracedCodes(), (Codes{Common::Errors::Fallback, Common::Errors::Fallback}));
+}
+
 TEST_F(CommandRun, ForeignExceptionPassesAndLeavesNothingHeld) {
   command.locks = {u"A"};
   command.execute = []() -> Common::Error { throw std::logic_error("foreign"); };

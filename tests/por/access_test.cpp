@@ -47,11 +47,18 @@ TEST(ConstDataAccessor, ReportsTheFirstMissingKey) {
   const ConstDataAccessor lost = a.Get(Name(std::string("b"))).Get("c");
   const Common::Error error = Thrown([&] { lost.GetUnit(); });
   EXPECT_EQ(error.Code(), Errors::InvalidAccessor);
-  EXPECT_EQ(error.Message(), u"The key 'b' was not found.");
+  EXPECT_EQ(error.Message(), u"The key 'b' was not found. ");
   EXPECT_EQ(error.Tag().line, 125u);
 
+  // An accessor that keeps its tree alive shows it.
   const ConstDataAccessor owning = ConstDataAccessor(std::move(root)).Get("b");
-  EXPECT_EQ(Thrown([&] { owning.GetUnit(); }).Tag().line, 122u);
+  const Common::Error shown = Thrown([&] { owning.GetUnit(); });
+  EXPECT_EQ(shown.Tag().line, 122u);
+  EXPECT_EQ(shown.Message(), u"The key 'b' was not found. Unit: Root (Composite)\n"
+                             u"  a (Array)\n"
+                             u"    0 (Composite)\n"
+                             u"      first (Common::String) = k\n"
+                             u"      second (i) = 1\n");
 }
 
 TEST(ConstUnit, ResolvesOnEveryAccess) {

@@ -80,6 +80,15 @@ TEST(SafeAssert, ReactsAsTheEnvironmentSays) {
     EXPECT_EXIT(FailACheckWith(flags), ExitedWithCode(0), "^$");
 }
 
+TEST(SafeAssert, OnlyHexadecimalDigitsMakeANumber) {
+  const std::string report = "^Assertion failed: x > 0, file some/file, line 12\n$";
+  // The number 4 only logs; as words, a sign, a blank or a second prefix turns handling off.
+  for (const char* flags : {"4", "0x4", "0X4"})
+    EXPECT_EXIT(FailACheckWith(flags), ExitedWithCode(10), report) << flags;
+  for (const char* flags : {"-4", "+4", " 4", "4 ", "0x-4", "0x 4", "0x0x4", "0x", "10000000000000004"})
+    EXPECT_EXIT(FailACheckWith(flags), ExitedWithCode(0), "^$") << flags;
+}
+
 TEST(SafeAssert, TheLogFileIsWrittenBeforeAnAbort) {
   // The child is a fresh run of this test, so it learns the parent's directory from the environment.
   std::optional<Testing::TemporaryDirectory> directory;

@@ -2,6 +2,7 @@
 
 #include <barrier>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "enterprise/common/async/action_adaptor.h"
@@ -57,13 +58,16 @@ class JobControlTest : public testing::Test {
 protected:
   void Run() { control.Perform(action, &results); }
 
-  // One letter an event: 'x' requests a cancel, 's' completes with success, 'c' as cancelled, 't' throws.
+  // One letter an event: 'x' requests a cancel, 's' completes with success, 'c' as cancelled, 't' throws an
+  // error, 'f' throws an exception of a foreign type.
   void Play(std::string_view events) {
     for (const char event : events) {
       if (event == 'x')
         control.RequestCancel();
       else if (event == 't')
         throw SomeError(1);
+      else if (event == 'f')
+        throw std::runtime_error("foreign");
       else
         action.handler->Completed(event == 's' ? Common::SuccessError : SomeError(2).SetCause(MakeCancelledError({})));
     }
@@ -114,6 +118,46 @@ TEST_F(JobControlTest, EveryOrderOfEventsCompletesOnce) {
   }
 }
 
+// Whatever the job throws, the caller's handler and action must outlive the run: Perform lets an exception pass
+// only once the handler has had its result.
+TEST_F(JobControlTest, AJobThatThrowsStillCompletesOnceAndNeverLeavesTheRunOpen) {
+  const Codes cancelled{2, Errors::Cancelled};
+  const Codes foreign{Errors::ThrewStdException};
+  const struct {
+    const char *inPerform, *inCancel, *afterwards;
+    Codes result;
+    bool escapes;
+    Codes traced;
+  } cases[] = {
+      {"x", "t", "c", cancelled, false, {1}},
+      {"x", "f", "c", cancelled, false, {Errors::ThrewStdException}},
+      {"x", "ct", "", cancelled, false, {1}},
+      {"x", "cf", "", cancelled, false, {Errors::ThrewStdException}},
+      {"f", "", "", foreign, true, {Errors::ThrewStdException}},
+      {"sf", "", "", foreign, true, {Errors::ThrewStdException}},
+      {"xf", "", "", foreign, true, {Errors::ThrewStdException}},
+      {"xsf", "", "", foreign, true, {Errors::ThrewStdException}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(testing::Message() << test.inPerform << '|' << test.inCancel << '|' << test.afterwards);
+    results.codes.clear();
+    action.onPerform = [&] { Play(test.inPerform); };
+    action.onCancel = [&] { Play(test.inCancel); };
+    bool escaped = false;
+    try {
+      Run();
+    } catch (const std::runtime_error&) {
+      escaped = true;
+      EXPECT_EQ(results.codes.size(), 1U) << "the handler has its result before the exception leaves";
+    }
+    EXPECT_EQ(escaped, test.escapes);
+    Play(test.afterwards);
+    EXPECT_THAT(results.codes, ElementsAre(test.result));
+    EXPECT_EQ(Testing::TakeTracedCodes(), test.traced);
+    ASSERT_EQ(control.State(), STATE_BEGIN);
+  }
+}
+
 TEST_F(JobControlTest, ASecondCancelCannotFinishTheRunUnderTheFirst) {
   action.onCancel = [&] {
     std::jthread([&] { Play("xcx"); }).join();
@@ -157,6 +201,36 @@ TEST_F(JobControlTest, CompletionRacingTwoCancelsCompletesOnce) {
     if (control.State() != STATE_BEGIN)
       Run(); // Uses up a cancel that came too late.
   }
+}
+
+TEST_F(JobControlTest, AJobWhoseCancelThrowsWhileCancelsAndCompletionsRaceCompletesOnce) {
+  constexpr size_t Rounds = 2000;
+  std::barrier step(3);
+  const auto racer = [&](const char* event) {
+    return std::jthread([&, event] {
+      for (size_t round = 0; round < Rounds; ++round) {
+        step.arrive_and_wait();
+        try {
+          Play(event);
+        } catch (...) {
+          // A cancel that comes after Perform calls the job's Cancel itself, and hears its failure.
+        }
+        step.arrive_and_wait();
+      }
+    });
+  };
+  const std::jthread canceller = racer("x"), completer = racer("c");
+  action.onPerform = [&] { step.arrive_and_wait(); };
+  for (size_t round = 0; round < Rounds; ++round) {
+    action.onCancel = [&, round] { Play(round % 2 ? "t" : "f"); };
+    results.codes.clear();
+    EXPECT_NO_THROW(Run());
+    step.arrive_and_wait();
+    ASSERT_EQ(results.codes.size(), 1U);
+    if (control.State() != STATE_BEGIN)
+      Run(); // Uses up a cancel that was not honoured.
+  }
+  Testing::TakeTraces();
 }
 
 TEST_F(JobControlTest, ADescribableNamesTheFailure) {

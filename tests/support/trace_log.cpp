@@ -39,4 +39,13 @@ std::vector<std::string> TakeAssertions() {
   return std::exchange(Assertions, {});
 }
 
+std::vector<uint32_t> TakeTracedCodes() {
+  std::vector<uint32_t> codes;
+  for (const Host::TraceRecord& record : TakeTraces()) {
+    if (record.isError)
+      codes.push_back(record.module << 16 | record.code);
+  }
+  return codes;
+}
+
 } // namespace Testing

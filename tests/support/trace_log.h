@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,5 +14,8 @@ void StartTraceLog();
 // Both remove what they return. An assertion report that a test does not take fails the test.
 std::vector<Host::TraceRecord> TakeTraces();
 std::vector<std::string> TakeAssertions();
+
+// The codes of the errors among the traces, which it removes too.
+std::vector<uint32_t> TakeTracedCodes();
 
 } // namespace Testing

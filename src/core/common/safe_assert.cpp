@@ -40,14 +40,29 @@ constexpr uint32_t SkippedStackFrames = 2;
 
 constinit std::atomic<AssertionEventSink> EventSink{ReportAssertionToTrace};
 
-// 0 when the value is not a hexadecimal number.
-uint64_t ParseFlagNumber(const char* value) {
-  const std::string_view text(value);
-  if (text.find("0x") != text.npos || text.find("0X") != text.npos)
-    value += 2;
-  char* end = nullptr;
-  const uint64_t flags = std::strtoull(value, &end, 16);
-  return *end == '\0' ? flags : 0;
+int HexDigitValue(char digit) {
+  if (digit >= '0' && digit <= '9')
+    return digit - '0';
+  if (digit >= 'a' && digit <= 'f')
+    return digit - 'a' + 10;
+  if (digit >= 'A' && digit <= 'F')
+    return digit - 'A' + 10;
+  return -1;
+}
+
+// 0 when the value is not a hexadecimal number. Only digits count: a sign, a blank or a second "0x" makes the
+// value words, which turn handling off, rather than a number with bits that nobody asked for.
+uint64_t ParseFlagNumber(std::string_view value) {
+  if (value.find("0x") != value.npos || value.find("0X") != value.npos)
+    value.remove_prefix(2);
+  uint64_t flags = 0;
+  for (const char digit : value) {
+    const int number = HexDigitValue(digit);
+    if (number < 0 || flags >> 60 != 0)
+      return 0;
+    flags = flags << 4 | static_cast<uint64_t>(number);
+  }
+  return flags;
 }
 
 uint64_t ParseFlagWords(std::string_view words) {

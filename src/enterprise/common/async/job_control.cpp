@@ -1,5 +1,7 @@
 #include "enterprise/common/async/job_control.h"
 
+#include <cxxabi.h>
+
 #include <thread>
 #include <utility>
 
@@ -38,7 +40,15 @@ void JobControl::Perform(Action& action, ActionHandler* handler, const Descripti
   describable_ = describable;
   if (PreventiveCancel())
     return;
-  if (const Common::Error error = SafePerform(action); error.Failed())
+  Common::Error error;
+  try {
+    error = SafePerform(action);
+  } catch (...) {
+    // The run ends before the exception passes on: unwinding may destroy the handler and the action.
+    AfterPerformFailed(DescribeForeignException(PerformExceptionDescription()));
+    throw;
+  }
+  if (error.Failed())
     AfterPerformFailed(error);
   else
     AfterPerform();
@@ -77,7 +87,7 @@ void JobControl::AfterPerform() {
         if (Move(state, STATE_CANCEL_SENT_WAIT_COMPLETION))
           return;
       } else if (Move(state, STATE_CANCEL_AFTER_PERFORM)) {
-        return CancelJob(STATE_CANCEL_AFTER_PERFORM, STATE_COMPLETED_IN_CANCEL_AFTER_PERFORM);
+        return CancelJobAfterPerform();
       }
       break;
     case STATE_COMPLETED_CANCEL_SCHEDULED:
@@ -193,20 +203,41 @@ void JobControl::RequestCancel() {
 }
 
 // Only the thread that entered `cancelling` leaves it, so the run cannot finish, and the job cannot be
-// destroyed, while that thread is inside the job's Cancel.
+// destroyed, while that thread is inside the job's Cancel. What the Cancel throws reaches the canceller.
 void JobControl::CancelJob(JobState cancelling, JobState completedMeanwhile) {
-  const auto leave = [&] {
-    if (!Move(cancelling, STATE_CANCEL_SENT_WAIT_COMPLETION))
-      FinishFromOwnedState(completedMeanwhile, StateAfterCancelledRun(), 293);
-  };
   try {
     if (job_)
       job_->Cancel();
   } catch (...) {
-    leave();
+    LeaveCancel(cancelling, completedMeanwhile);
     throw;
   }
-  leave();
+  LeaveCancel(cancelling, completedMeanwhile);
+}
+
+// The run may still be open here, waiting for the job, so a failing Cancel is only traced: were it to leave
+// Perform, the caller would unwind the handler and the action that the job still completes into.
+void JobControl::CancelJobAfterPerform() {
+  Common::Error failure;
+  try {
+    if (job_)
+      job_->Cancel();
+  } catch (const abi::__forced_unwind&) {
+    LeaveCancel(STATE_CANCEL_AFTER_PERFORM, STATE_COMPLETED_IN_CANCEL_AFTER_PERFORM);
+    throw; // The thread is being cancelled, and stopping that would abort the process.
+  } catch (const Common::Error& error) {
+    failure = error;
+  } catch (...) {
+    failure = DescribeForeignException(PerformExceptionDescription());
+  }
+  if (failure.Failed())
+    Common::TraceError(Common::TraceLevel::Failure, failure);
+  LeaveCancel(STATE_CANCEL_AFTER_PERFORM, STATE_COMPLETED_IN_CANCEL_AFTER_PERFORM);
+}
+
+void JobControl::LeaveCancel(JobState cancelling, JobState completedMeanwhile) {
+  if (!Move(cancelling, STATE_CANCEL_SENT_WAIT_COMPLETION))
+    FinishFromOwnedState(completedMeanwhile, StateAfterCancelledRun(), 293);
 }
 
 Common::Error JobControl::MergeCompletionError(const Common::Error& error) const {

@@ -24,8 +24,10 @@ public:
   ~JobControl() override;
 
   // The handler receives the action's result; Errors::ThrewError over a Common::Error that the action threw; or
-  // Errors::Cancelled when a pending cancel kept the action from starting. Other exceptions pass through.
-  // `describable` may be null; otherwise it names the run in failures.
+  // Errors::Cancelled when a pending cancel kept the action from starting. An exception of another type from the
+  // action passes through once the handler has received Errors::ThrewStdException or Errors::ThrewUnknownException.
+  // Returns once the action's Perform has returned; the handler has been called by then, or will be when the job
+  // completes. `describable` may be null; otherwise it names the run in failures.
   void Perform(Action& action, ActionHandler* handler, const DescriptiveEntity* describable = nullptr);
 
   // Any thread, any time. A request that the current run does not honour cancels the next one.
@@ -42,6 +44,8 @@ private:
   void AfterPerform();
   void AfterPerformFailed(const Common::Error& error);
   void CancelJob(JobState cancelling, JobState completedMeanwhile);
+  void CancelJobAfterPerform();
+  void LeaveCancel(JobState cancelling, JobState completedMeanwhile);
   Common::Error MergeCompletionError(const Common::Error& error) const;
   JobState StateAfterCancelledRun() const;
   void FinishRun(Common::Error result);

@@ -34,4 +34,15 @@ Common::Error DescribeCurrentException(const OperationDescription& description) 
   }
 }
 
+Common::Error DescribeForeignException(const OperationDescription& description) {
+  const SafeOperationDescription safe(description);
+  try {
+    throw;
+  } catch (const std::exception& exception) {
+    return safe.DescribeStdException(exception);
+  } catch (...) {
+    return safe.DescribeUnknownException();
+  }
+}
+
 } // namespace Async

@@ -34,4 +34,8 @@ private:
 // Only inside a catch block. Describes a Common::Error and throws anything else on.
 Common::Error DescribeCurrentException(const OperationDescription& description);
 
+// Only inside a catch block of anything but a Common::Error: describes a std::exception by its text, and
+// anything else as unknown.
+Common::Error DescribeForeignException(const OperationDescription& description);
+
 } // namespace Async

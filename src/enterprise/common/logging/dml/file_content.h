@@ -8,7 +8,8 @@
 // Files keep their errors, whereas a request ends with them.
 namespace Logging {
 
-inline void ThrowIfFailed(file_object& object) {
+// Takes the file's error out, so the file is clean again, and throws it; does nothing while the file is well.
+inline void ThrowTakenError(file_object& object) {
   if (object.Failed())
     throw object.TakeLastError();
 }
@@ -18,7 +19,7 @@ inline std::vector<uint8_t> ReadWholeFile(si_file& file) {
   file.Rewind();
   std::vector<uint8_t> bytes(file.GetSize());
   file.Read(bytes.data(), bytes.size());
-  ThrowIfFailed(file);
+  ThrowTakenError(file);
   return bytes;
 }
 

@@ -89,7 +89,7 @@ public:
 private:
   void WriteBytes(const void* data, size_t size) override {
     file_->Write(data, size);
-    ThrowIfFailed(*file_);
+    ThrowTakenError(*file_);
   }
 
   Por::Blob ReadContent() override {

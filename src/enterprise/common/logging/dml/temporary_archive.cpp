@@ -40,7 +40,7 @@ std::u16string NewGuidText() {
 std::unique_ptr<rio_dir> OpenTemporaryDir() {
   const std::unique_ptr<rio_dir> current = OpenCurrentDir();
   std::unique_ptr<rio_dir> temporary(current->OpenSpecialDir(SpecialDir::Temporary));
-  ThrowIfFailed(*current);
+  ThrowTakenError(*current);
   return temporary;
 }
 
@@ -52,7 +52,7 @@ TemporaryArchive::PrivateDirectory::PrivateDirectory(const std::u16string& fileN
       filePath_(name_ + u'/' + fileName), parent_(OpenTemporaryDir()) {
   // Fails when the name exists, so the directory cannot be one that somebody else has prepared.
   parent_->CreateDir(name_.c_str(), &OwnerOnly);
-  ThrowIfFailed(*parent_);
+  ThrowTakenError(*parent_);
 }
 
 TemporaryArchive::PrivateDirectory::~PrivateDirectory() {
@@ -77,32 +77,32 @@ TemporaryArchive::TemporaryArchive() : directory_(NewGuidText() + NewGuidText() 
 void TemporaryArchive::BeginEntry(const std::u16string& name) {
   EndEntry();
   entry_ = root_->CreateFile({.name = name});
-  ThrowIfFailed(*root_);
+  ThrowTakenError(*root_);
 }
 
 void TemporaryArchive::Write(const void* data, size_t size) {
   entry_->Write(data, size);
-  ThrowIfFailed(*entry_);
+  ThrowTakenError(*entry_);
 }
 
 void TemporaryArchive::EndEntry() {
   if (const std::unique_ptr<o_file> entry = std::move(entry_)) {
     entry->Flush();
-    ThrowIfFailed(*entry);
+    ThrowTakenError(*entry);
   }
 }
 
 std::vector<uint8_t> TemporaryArchive::CloseAndReadBack() {
   EndEntry();
   root_->Flush();
-  ThrowIfFailed(*root_);
+  ThrowTakenError(*root_);
   writer_->Flush();
-  ThrowIfFailed(*writer_);
+  ThrowTakenError(*writer_);
   root_.reset();
   writer_.reset();
 
   const std::unique_ptr<ri_file> file(directory_.Parent().OpenFile(directory_.FilePath(), LockMode::WholeFile));
-  ThrowIfFailed(directory_.Parent());
+  ThrowTakenError(directory_.Parent());
   return ReadWholeFile(*file);
 }
 

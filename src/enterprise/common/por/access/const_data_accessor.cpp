@@ -31,8 +31,9 @@ ConstDataAccessor ConstDataAccessor::Get(const Name& key) const {
 void ConstDataAccessor::EnsureUnitIsValid() const {
   if (unit_)
     return;
+  // Without a tree to show, "{1}" is empty rather than missing: a text that shows the tree would keep it as it is.
   if (!keepAlive_)
-    throw KeyNotFound(125, missingKey_.Text());
+    throw KeyNotFound(125, missingKey_.Text(), "");
 
   std::ostringstream tree;
   Util::PrintUnit(*keepAlive_, "", tree, true);

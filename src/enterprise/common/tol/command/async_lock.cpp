@@ -36,7 +36,11 @@ public:
   LockAcquisitionJob(Locking::Lock& lock, std::shared_ptr<Locking::Acquirer> acquirer)
       : token_(lock.StartAcquisition(std::move(acquirer))) {}
 
-  void Cancel() override { token_->Cancel(); }
+  // A host that hands back no token offers no way to stop the acquisition: it ends when the lock is granted.
+  void Cancel() override {
+    if (token_)
+      token_->Cancel();
+  }
 
 private:
   const std::shared_ptr<Locking::AcquisitionToken> token_;

@@ -14,7 +14,12 @@ public:
   }
 
   virtual ~CancelHandlerScope() {
-    TraceFailure([&] { return context_.PopCancelHandler(); });
+    try {
+      TraceFailure([&] { return context_.PopCancelHandler(); });
+    } catch (...) {
+      // Whatever else the host throws must not end its process from inside a destructor.
+      Common::TraceError(Common::TraceLevel::Handled, Common::Error::MakeFallbackError());
+    }
   }
 
 private:

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "enterprise/tools/log/binding/row_selection.h"
 #include "enterprise/tools/log/binding/select_types.h"
 
 namespace Por::View {
