@@ -9,7 +9,9 @@
 
 #include "enterprise/common/por/unit_factory.h"
 #include "enterprise/common/por/util/array_helpers.h"
+#include "enterprise/common/por/util/copy.h"
 #include "enterprise/common/por/util/utils.h"
+#include "tests/support/lending_units.h"
 
 namespace Testing {
 
@@ -60,5 +62,8 @@ UnitPtr WithTraits(T&& value, std::initializer_list<NamedUnit> traits) {
     unit = WithTrait(std::move(unit), trait.name, std::move(trait.unit));
   return unit;
 }
+
+// The same tree, made of lending units.
+inline UnitPtr Lent(const UnitPtr& unit) { return Por::Util::CopyUnit(*unit, LendingUnitFactory()); }
 
 } // namespace Testing
