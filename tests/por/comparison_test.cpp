@@ -122,6 +122,21 @@ TEST(Ordering, RepeatedTraitsCountOnce) {
   EXPECT_EQ(RemoveTrait(*CopyUnit(repeating, GetDefaultUnitFactory()), "x"), 1u);
 }
 
+// A host may lend every trait of an enumeration through one adapter, so that all of them share one address.
+TEST(Ordering, LentTraitsAreComparedByWhatTheyHold) {
+  const UnitPtr one = Lent(WithTrait(0, "x", 1));
+  const UnitPtr two = Lent(WithTraits(0, {{"x", 1}, {"y", 2}}));
+  EXPECT_FALSE(AreUnitsEqual(*one, *two));
+  EXPECT_FALSE(AreUnitsEqual(*two, *one));
+  EXPECT_TRUE(AreUnitsEqual(*two, *Lent(WithTraits(0, {{"y", 2}, {"x", 1}}))));
+
+  const UnitPtr left = Lent(WithTraits(0, {{"b", 1}, {"y", 2}}));
+  const UnitPtr right = Lent(WithTraits(0, {{"b", 1}, {"c", 3}}));
+  EXPECT_EQ(CompareUnits(*left, *right), 1);
+  EXPECT_EQ(CompareUnits(*right, *left), -1);
+  EXPECT_EQ(CompareUnits(*Lent(WithTraits(0, {{"x", 5}, {"x", 1}})), *Lent(WithTrait(0, "x", 3))), -1);
+}
+
 TEST(RandomTrees, CopiesAreEqualAndTheOrderAgreesWithEquality) {
   Construction::UnitFactory* hostFactory = nullptr;
   GetPorViewUnitFactory(&hostFactory);
