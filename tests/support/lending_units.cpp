@@ -28,7 +28,8 @@ void Count() {
     throw SomeError(CodeOfLendingFault);
 }
 
-[[noreturn]] void ThrowMissingElement() { throw SomeError(CodeOfMissingElement); }
+// With the codes of the module's own holders, so that what a test expects of a missing element holds for both.
+[[noreturn]] void ThrowMissingElement() { throw SomeError(Por::Errors::IndexOutOfRange); }
 [[noreturn]] void ThrowNullItem() { throw SomeError(Por::Errors::NullArgument); }
 
 class Node;

@@ -28,9 +28,6 @@ void FailLendingCall(uint64_t call);
 // How many operations have been called since the last FailLendingCall.
 uint64_t CountLendingCalls();
 
-// What a lending array throws for an element that is not there.
-inline constexpr uint32_t CodeOfMissingElement = 0xC0DE0002;
-
 // Whether the tests run with the stand-in host answering GetPorViewUnitFactory with lending units.
 bool HostLendsUnits();
 
