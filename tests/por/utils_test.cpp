@@ -6,6 +6,7 @@
 #include "enterprise/common/por/util/copy.h"
 #include "enterprise/common/por/util/equal.h"
 #include "enterprise/common/por/util/value_access.h"
+#include "enterprise/common/por/walk/tree_utils.h"
 #include "tests/support/errors.h"
 #include "tests/support/units.h"
 
@@ -99,8 +100,16 @@ TEST(Copy, EverythingComesFromTheGivenFactoryValueFirst) {
 TEST(Copy, FactoryThatMakesTheWrongKindIsAnError) {
   struct WrongFactory : Construction::InMemoryUnitFactory {
     UnitPtr CreateArray() override { return CreateNil(); }
+    UnitPtr CreateComposite() override { return CreateNil(); }
   } factory;
   EXPECT_EQ(Thrown([&] { CopyUnit(*Composite({{"a", 1}, {"b", Array()}}), factory); }).Code(), 0xFA000Au);
+
+  // Also when there is nothing to put into the new unit.
+  const UnitPtr empties[] = {Array(), Composite()};
+  for (const UnitPtr& empty : empties) {
+    EXPECT_EQ(Thrown([&] { CopyUnit(*empty, factory); }).Code(), 0xFA000Au);
+    EXPECT_EQ(Thrown([&] { CopyWithoutMarkedProperties(*empty, "Nil", factory); }).Code(), 0xFA000Au);
+  }
 }
 
 } // namespace
