@@ -9,6 +9,7 @@
 #include "enterprise/common/por/util/copy.h"
 #include "enterprise/common/por/util/equal.h"
 #include "enterprise/common/por/util/paired_walks.h"
+#include "enterprise/common/por/walk/unit_printer.h"
 #include "ext/plain_objects.h"
 #include "tests/support/errors.h"
 #include "tests/support/random_units.h"
@@ -159,6 +160,26 @@ TEST(RandomTrees, CopiesAreEqualAndTheOrderAgreesWithEquality) {
     }
   }
   EXPECT_EQ(kinds.size(), KindCount);
+}
+
+// NaN and the empty name are exceptions to the rules above, but the answers must not depend on the model.
+TEST(RandomTrees, BothModelsGiveTheSameAnswersAlsoForNaNAndEmptyNames) {
+  RandomUnits random(2, GetDefaultUnitFactory(), RandomUnits::WithNaNAndEmptyNames);
+  std::vector<std::pair<UnitPtr, UnitPtr>> trees;
+  for (int i = 0; i < 200; ++i) {
+    UnitPtr tree = random.Next(i % 4);
+    UnitPtr lent = CopyUnit(*tree, LendingUnitFactory());
+    ASSERT_EQ(UnitToString(*lent), UnitToString(*tree)) << i;
+    for (const auto& [otherTree, otherLent] : trees) {
+      const int32_t order = CompareUnits(*tree, *otherTree);
+      ASSERT_EQ(CompareUnits(*lent, *otherLent), order) << i;
+      ASSERT_EQ(CompareUnits(*lent, *otherTree), order) << i;
+      ASSERT_EQ(CompareUnits(*otherLent, *lent), CompareUnits(*otherTree, *tree)) << i;
+      ASSERT_EQ(AreUnitsEqual(*lent, *otherLent), AreUnitsEqual(*tree, *otherTree)) << i;
+      ASSERT_EQ(AreUnitsEqual(*tree, *otherLent), AreUnitsEqual(*tree, *otherTree)) << i;
+    }
+    trees.emplace_back(std::move(tree), std::move(lent));
+  }
 }
 
 // Writes "=" for a pair, "<" and ">" for what only the left or the right has.
