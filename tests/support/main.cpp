@@ -21,6 +21,7 @@ class HostListener final : public testing::EmptyTestEventListener {
     Host::SetLogFiles({});
     Host::SetFailingLogProperty({});
     Host::SetLoggingControl(nullptr);
+    Testing::FailLendingCall(0);
   }
 
   void OnTestEnd(const testing::TestInfo&) override {
