@@ -11,6 +11,10 @@
 #include "core/common/message_key.h"
 #include "ext/operational_context.h"
 
+namespace Por::Construction {
+class UnitFactory;
+}
+
 namespace Host {
 
 // A trace record, copied so that it holds nothing of the binary that made it.
@@ -62,5 +66,9 @@ void SetAdministrator(std::optional<bool> isAdministrator);
 
 // Replaces the context's rights object, which stays the caller's; null restores the built-in one.
 void SetUserRights(Core::UserRights* rights);
+
+// Makes GetPorViewUnitFactory answer with `factory`, which stays the caller's and must outlive every use; null
+// restores this library's own copy of the in-memory model. Set it before the module asks.
+void SetViewUnitFactory(Por::Construction::UnitFactory* factory);
 
 } // namespace Host

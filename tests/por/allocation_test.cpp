@@ -41,6 +41,7 @@ TEST(Allocations, UnitAndPropertyTakeOneBlockEach) {
 }
 
 TEST(Allocations, ReadingAndComparingTakeNone) {
+  SKIP_UNLESS_TREES_IN_MEMORY();
   const std::u16string text(100, u'x');
   const auto sample = [&] {
     UnitPtr marked = Value(1);

@@ -9,6 +9,7 @@
 #include "enterprise/common/por/util/copy.h"
 #include "enterprise/common/por/util/equal.h"
 #include "enterprise/common/por/util/paired_walks.h"
+#include "enterprise/common/por/walk/unit_printer.h"
 #include "ext/plain_objects.h"
 #include "tests/support/errors.h"
 #include "tests/support/random_units.h"
@@ -122,6 +123,21 @@ TEST(Ordering, RepeatedTraitsCountOnce) {
   EXPECT_EQ(RemoveTrait(*CopyUnit(repeating, GetDefaultUnitFactory()), "x"), 1u);
 }
 
+// A host may lend every trait of an enumeration through one adapter, so that all of them share one address.
+TEST(Ordering, LentTraitsAreComparedByWhatTheyHold) {
+  const UnitPtr one = Lent(WithTrait(0, "x", 1));
+  const UnitPtr two = Lent(WithTraits(0, {{"x", 1}, {"y", 2}}));
+  EXPECT_FALSE(AreUnitsEqual(*one, *two));
+  EXPECT_FALSE(AreUnitsEqual(*two, *one));
+  EXPECT_TRUE(AreUnitsEqual(*two, *Lent(WithTraits(0, {{"y", 2}, {"x", 1}}))));
+
+  const UnitPtr left = Lent(WithTraits(0, {{"b", 1}, {"y", 2}}));
+  const UnitPtr right = Lent(WithTraits(0, {{"b", 1}, {"c", 3}}));
+  EXPECT_EQ(CompareUnits(*left, *right), 1);
+  EXPECT_EQ(CompareUnits(*right, *left), -1);
+  EXPECT_EQ(CompareUnits(*Lent(WithTraits(0, {{"x", 5}, {"x", 1}})), *Lent(WithTrait(0, "x", 3))), -1);
+}
+
 TEST(RandomTrees, CopiesAreEqualAndTheOrderAgreesWithEquality) {
   Construction::UnitFactory* hostFactory = nullptr;
   GetPorViewUnitFactory(&hostFactory);
@@ -144,6 +160,26 @@ TEST(RandomTrees, CopiesAreEqualAndTheOrderAgreesWithEquality) {
     }
   }
   EXPECT_EQ(kinds.size(), KindCount);
+}
+
+// NaN and the empty name are exceptions to the rules above, but the answers must not depend on the model.
+TEST(RandomTrees, BothModelsGiveTheSameAnswersAlsoForNaNAndEmptyNames) {
+  RandomUnits random(2, GetDefaultUnitFactory(), RandomUnits::WithNaNAndEmptyNames);
+  std::vector<std::pair<UnitPtr, UnitPtr>> trees;
+  for (int i = 0; i < 200; ++i) {
+    UnitPtr tree = random.Next(i % 4);
+    UnitPtr lent = CopyUnit(*tree, LendingUnitFactory());
+    ASSERT_EQ(UnitToString(*lent), UnitToString(*tree)) << i;
+    for (const auto& [otherTree, otherLent] : trees) {
+      const int32_t order = CompareUnits(*tree, *otherTree);
+      ASSERT_EQ(CompareUnits(*lent, *otherLent), order) << i;
+      ASSERT_EQ(CompareUnits(*lent, *otherTree), order) << i;
+      ASSERT_EQ(CompareUnits(*otherLent, *lent), CompareUnits(*otherTree, *tree)) << i;
+      ASSERT_EQ(AreUnitsEqual(*lent, *otherLent), AreUnitsEqual(*tree, *otherTree)) << i;
+      ASSERT_EQ(AreUnitsEqual(*tree, *otherLent), AreUnitsEqual(*tree, *otherTree)) << i;
+    }
+    trees.emplace_back(std::move(tree), std::move(lent));
+  }
 }
 
 // Writes "=" for a pair, "<" and ">" for what only the left or the right has.

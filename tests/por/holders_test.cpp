@@ -94,6 +94,7 @@ TEST(ArrayHolder, EveryLayerReachesTheElementsThatExist) {
 }
 
 TEST(Holders, RefuseBadArgumentsAndChangeNothing) {
+  SKIP_UNLESS_TREES_IN_MEMORY();
   Construction::UnitFactory& factory = GetDefaultUnitFactory();
   const UnitPtr unit = Array(1);
   Construction::ArrayValue& array = GetArrayValue(*unit);
@@ -157,6 +158,7 @@ TEST(CompositeHolder, IteratorCopiesShareAPositionThatStopsAtTheEnd) {
 }
 
 TEST(TraitsHolder, SortsByNameAndValueAndDropsDuplicates) {
+  SKIP_UNLESS_TREES_IN_MEMORY();
   UnitPtr unit = Nil();
   EXPECT_EQ(unit->traits().Remove("B"), 0u);
   for (const NamedUnit& trait : std::initializer_list<NamedUnit>{
@@ -170,6 +172,7 @@ TEST(TraitsHolder, SortsByNameAndValueAndDropsDuplicates) {
 }
 
 TEST(TraitsHolder, NaNNeitherHidesANumberNorIsHiddenByOne) {
+  SKIP_UNLESS_TREES_IN_MEMORY();
   UnitPtr unit = Nil();
   for (const double value : {2.0, std::nan(""), 1.0, 3.0, 2.0, 3.0})
     unit = WithTrait(std::move(unit), "x", value);
@@ -179,6 +182,7 @@ TEST(TraitsHolder, NaNNeitherHidesANumberNorIsHiddenByOne) {
 }
 
 TEST(InMemoryFactory, CopiesAnErrorThatSetWouldShare) {
+  SKIP_UNLESS_TREES_IN_MEMORY();
   const Common::Error error = SomeError(1).SetCause(SomeError(2));
   const UnitPtr unit = Value(error);
   const Common::Error& held = GetValue<Common::Error>(*unit);

@@ -36,6 +36,7 @@ PlainObjectData DataOf(UnitPtr unit, ErrorHandler* handler = nullptr) {
 }
 
 TEST(PlainObject, NewObjectIsItsTypesDeclaration) {
+  SKIP_UNLESS_TREES_IN_MEMORY();
   const UnitPtr fields = Composite({{"Id", WithTrait(WithTrait(0u, "Nil"), "PrimaryKey")},
                                     {"Text", WithTrait(u"", "Nil")},
                                     {"Extra", WithTrait(Nil(), "Nil")}});

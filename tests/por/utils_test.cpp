@@ -6,6 +6,7 @@
 #include "enterprise/common/por/util/copy.h"
 #include "enterprise/common/por/util/equal.h"
 #include "enterprise/common/por/util/value_access.h"
+#include "enterprise/common/por/walk/tree_utils.h"
 #include "tests/support/errors.h"
 #include "tests/support/units.h"
 
@@ -99,8 +100,30 @@ TEST(Copy, EverythingComesFromTheGivenFactoryValueFirst) {
 TEST(Copy, FactoryThatMakesTheWrongKindIsAnError) {
   struct WrongFactory : Construction::InMemoryUnitFactory {
     UnitPtr CreateArray() override { return CreateNil(); }
+    UnitPtr CreateComposite() override { return CreateNil(); }
   } factory;
   EXPECT_EQ(Thrown([&] { CopyUnit(*Composite({{"a", 1}, {"b", Array()}}), factory); }).Code(), 0xFA000Au);
+
+  // Also when there is nothing to put into the new unit.
+  const UnitPtr empties[] = {Array(), Composite()};
+  for (const UnitPtr& empty : empties) {
+    EXPECT_EQ(Thrown([&] { CopyUnit(*empty, factory); }).Code(), 0xFA000Au);
+    EXPECT_EQ(Thrown([&] { CopyWithoutMarkedProperties(*empty, "Nil", factory); }).Code(), 0xFA000Au);
+  }
+}
+
+// A host's unit, or the host's factory, may fail in any operation: the error passes through, and nothing leaks.
+TEST(Copy, AFailureOfAnyOperationPassesThrough) {
+  const UnitPtr source = Lent(WithTrait(Composite({{"a", Array(1, WithTrait(2u, "t"))}, {"b", u"text"}}), "Is", u"x"));
+  for (Construction::UnitFactory* factory : {&GetDefaultUnitFactory(), &LendingUnitFactory()}) {
+    FailLendingCall(0);
+    CopyUnit(*source, *factory);
+    const uint64_t calls = CountLendingCalls();
+    for (uint64_t call = 1; call <= calls; ++call) {
+      FailLendingCall(call);
+      EXPECT_EQ(CodesOf(Thrown([&] { CopyUnit(*source, *factory); })), Codes{CodeOfLendingFault}) << call;
+    }
+  }
 }
 
 } // namespace

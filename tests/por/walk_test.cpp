@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -129,6 +130,15 @@ TEST(UnitPrinter, IndentsEachCauseOfAnError) {
                                           "   (SubError) Code = 2 LineTag = 1\n"
                                           "     (SubError) Code = 3 LineTag = 0 Message = Injected failure\n"
                                           "   [t (NIL)]\n");
+
+  // Causes are a chain, not nesting: the depth limit has no say in how many are shown.
+  Common::Error chain = SomeError(1);
+  for (int i = 0; i < 300; ++i)
+    chain = SomeError(2).SetCause(chain);
+  const std::string text = Shown(Value(chain));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 301);
+  EXPECT_THAT(text, testing::EndsWith('\n' + std::string(601, ' ') +
+                                      "(SubError) Code = 1 LineTag = 0 Message = Injected failure\n"));
 }
 
 TEST(TreeUtils, CopyLeavesOutMarkedPropertiesWhateverTheirNames) {
@@ -225,7 +235,7 @@ TEST(Nesting, TooDeepATreeIsRefusedAndTheNextIsServed) {
   const UnitPtr tooDeep = nested(MaxNesting + 1);
   for (const auto& recursion : recursions) {
     SCOPED_TRACE(&recursion - recursions);
-    EXPECT_EQ(Thrown([&] { recursion(*tooDeep); }).Code(), Errors::NotAvailable);
+    EXPECT_EQ(Thrown([&] { recursion(*tooDeep); }).Code(), Errors::NestedTooDeeply);
     EXPECT_EQ(Thrown([&] { recursion(*nested(MaxNesting - 1)); }).Code(), 0u);
   }
   EXPECT_TRUE(Shown(tooDeep).ends_with(" p ...\n"));

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <cstring>
+
 #include "host/runtime/settings.h"
+#include "tests/support/lending_units.h"
 #include "tests/support/trace_log.h"
 
 namespace {
@@ -18,6 +21,7 @@ class HostListener final : public testing::EmptyTestEventListener {
     Host::SetLogFiles({});
     Host::SetFailingLogProperty({});
     Host::SetLoggingControl(nullptr);
+    Testing::FailLendingCall(0);
   }
 
   void OnTestEnd(const testing::TestInfo&) override {
@@ -30,8 +34,13 @@ class HostListener final : public testing::EmptyTestEventListener {
 
 } // namespace
 
+// "--host-units=lending" makes the host answer with lending units in place of its copy of the in-memory model.
 int main(int argc, char** argv) {
   testing::InitGoogleMock(&argc, argv);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--host-units=lending") == 0)
+      Host::SetViewUnitFactory(&Testing::LendingUnitFactory());
+  }
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   testing::UnitTest::GetInstance()->listeners().Append(new HostListener);
   return RUN_ALL_TESTS();

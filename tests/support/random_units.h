@@ -13,12 +13,16 @@
 
 namespace Testing {
 
-// Unit trees of every kind, with traits. One seed gives the same trees from any factory. Values and names come from
-// small sets, so that equal and nearly equal units are common. There is no NaN and no empty name.
+// Unit trees of every kind, with traits on traits and repeated trait names. One seed gives the same trees from any
+// factory. Values and names come from small sets, so that equal and nearly equal units are common. Only when asked
+// are there NaNs and empty names, which equality and the order treat as exceptions.
 class RandomUnits {
 public:
-  explicit RandomUnits(uint32_t seed, Por::Construction::UnitFactory& factory = Por::GetDefaultUnitFactory())
-      : random_(seed), factory_(factory) {}
+  enum Oddities { WithoutOddities, WithNaNAndEmptyNames };
+
+  explicit RandomUnits(uint32_t seed, Por::Construction::UnitFactory& factory = Por::GetDefaultUnitFactory(),
+                       Oddities oddities = WithoutOddities)
+      : random_(seed), factory_(factory), odd_(oddities == WithNaNAndEmptyNames) {}
 
   // At most `depth` levels of elements, properties and traits lie below the root.
   Por::Construction::UnitPtr Next(int depth = 3) {
@@ -51,6 +55,8 @@ private:
   }
 
   Por::Name NextName() {
+    if (odd_ && Below(8) == 0)
+      return "";
     return OneOf<Por::Name>({"a", "B", "c", Por::Name(std::string("a name that owns its text"))});
   }
 
@@ -75,6 +81,12 @@ private:
   void Fill(T& value) {
     value = OneOf<T>({T{0}, T{1}, std::numeric_limits<T>::lowest(), std::numeric_limits<T>::max()});
   }
+  void Fill(double& value) {
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    value = odd_ && Below(4) == 0
+                ? NaN
+                : OneOf<double>({0, 1, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max()});
+  }
   void Fill(Por::Blob& value) { value = OneOf<Por::Blob>({{}, {0}, {0, 0xFF}, {0x80}}); }
   void Fill(std::u16string& value) { value = OneOf<std::u16string>({u"", u"a", u"ab", u"\U0001F600 and more"}); }
   void Fill(Common::Guid& value) {
@@ -90,6 +102,7 @@ private:
 
   std::mt19937 random_;
   Por::Construction::UnitFactory& factory_;
+  bool odd_;
 };
 
 } // namespace Testing

@@ -4,7 +4,8 @@
 
 namespace Por::Errors {
 
-inline constexpr uint32_t NotAvailable = 0xFA0001; // A plain object or a handle lacks what was asked of it.
+inline constexpr uint32_t NotAvailable = 0xFA0001;    // A plain object or a handle lacks what was asked of it.
+inline constexpr uint32_t NestedTooDeeply = 0xFA0001; // A tree from outside goes past the nesting limit.
 inline constexpr uint32_t TypeMismatch = 0xFA000A;
 inline constexpr uint32_t NullArgument = 0xFA000B;
 inline constexpr uint32_t PropertyNotFound = 0xFA000D;

@@ -31,7 +31,7 @@ const ThreadNesting& Nesting() {
 
 NestingGuard::NestingGuard() : outerDepth_(Nesting().Get()) {
   if (outerDepth_ == MaxNesting)
-    throw ModuleError(Errors::NotAvailable, NestedTooDeeplyKey, Source.Tag("NestingGuard", 17));
+    throw ModuleError(Errors::NestedTooDeeply, NestedTooDeeplyKey, Source.Tag("NestingGuard", 17));
   Nesting().Set(outerDepth_ + 1);
 }
 

@@ -9,7 +9,7 @@ namespace Por {
 // Far beyond any tree of real use, and well within a thread's stack.
 inline constexpr unsigned MaxNesting = 256;
 
-// Stands in each level of a recursion that follows a tree from outside. Throws Errors::NotAvailable when the
+// Stands in each level of a recursion that follows a tree from outside. Throws Errors::NestedTooDeeply when the
 // calling thread is already MaxNesting levels down.
 class NestingGuard : Common::NonCopyable {
 public:

@@ -78,7 +78,10 @@ public:
     target.AppendCopy(CopyUnit(element, factory_));
   }
 
+  // The pair is checked again right before it is assigned: a target from outside need not answer as it did when
+  // the whole tree was checked.
   void AssignProperty(Modification::Property& target, const View::Property& source) const override {
+    EnsureUnitsCanBeAssigned(target.unit(), source.unit());
     WalkPair(target.unit(), source.unit(), *this);
   }
 

@@ -2,9 +2,11 @@
 
 #include <optional>
 
+#include "enterprise/common/por/for_each.h"
 #include "enterprise/common/por/nesting_guard.h"
 #include "enterprise/common/por/util/binary_value_operation.h"
 #include "enterprise/common/por/util/compare_errors.h"
+#include "enterprise/common/por/util/equal.h"
 #include "enterprise/common/por/util/paired_walks.h"
 #include "enterprise/common/por/util/three_way.h"
 
@@ -55,39 +57,6 @@ private:
   std::optional<Name> rightName_;
 };
 
-// Paired traits are equal, so only the unpaired ones can decide.
-class TraitsComparisonWalker final : public UnitTraitsWalker {
-public:
-  bool ProcessPair(const View::Trait&, const View::Trait&) override { return false; }
-  bool ProcessLeftOverflow(const View::Trait& left) override { return Offer(left_, left); }
-  bool ProcessRightOverflow(const View::Trait& right) override { return Offer(right_, right); }
-
-  int32_t Result() const {
-    if (!left_.pending || !right_.pending)
-      return ThreeWay(left_.pending != nullptr, right_.pending != nullptr);
-    const int32_t order = ThreeWay(left_.pending->name(), right_.pending->name());
-    return order != 0 ? order : CompareUnits(left_.pending->unit(), right_.pending->unit());
-  }
-
-private:
-  // A side is represented by the least of its unpaired traits that bear the first unpaired name.
-  struct Side {
-    const View::Trait* pending = nullptr;
-    bool done = false;
-  };
-
-  bool Offer(Side& side, const View::Trait& trait) {
-    if (side.pending && trait.name() != side.pending->name())
-      side.done = true;
-    if (!side.done && (!side.pending || LessUnits(trait.unit(), side.pending->unit())))
-      side.pending = &trait;
-    return left_.done && right_.done;
-  }
-
-  Side left_;
-  Side right_;
-};
-
 int32_t CompareArrays(const View::ArrayValue& left, const View::ArrayValue& right) {
   if (const int32_t order = ThreeWay(left.Size(), right.Size()))
     return order;
@@ -102,10 +71,64 @@ int32_t CompareComposites(const View::CompositeValue& left, const View::Composit
   return walker.Result();
 }
 
+// Calls the function with the trait at `position` among the unit's traits.
+template <typename Function>
+void WithTraitAt(const View::Unit& unit, uint64_t position, Function function) {
+  uint64_t index = 0;
+  ForEachTrait(unit, [&](const View::Trait& trait) {
+    if (index++ != position)
+      return false;
+    function(trait);
+    return true;
+  });
+}
+
+// A side is represented by the least of its unpaired traits that bear the first unpaired name. It is known by its
+// name and its position among the side's traits: a unit lends a trait only for the call, so its address says
+// nothing afterwards.
+struct Pending {
+  std::optional<Name> name;
+  uint64_t position = 0;
+};
+
+Pending FindPending(const View::Unit& side, const View::Unit& other) {
+  Pending pending;
+  uint64_t position = 0;
+  ForEachTrait(side, [&](const View::Trait& trait) {
+    const uint64_t here = position++;
+    const bool paired = ForEachTrait(
+        other, trait.name(), [&](const View::Trait& partner) { return AreUnitsEqual(trait.unit(), partner.unit()); });
+    if (paired)
+      return false;
+    if (!pending.name) {
+      pending = {trait.name(), here};
+      return false;
+    }
+    if (trait.name() != *pending.name)
+      return true;
+    WithTraitAt(side, pending.position, [&](const View::Trait& least) {
+      if (LessUnits(trait.unit(), least.unit()))
+        pending.position = here;
+    });
+    return false;
+  });
+  return pending;
+}
+
+// Paired traits are equal, so only the unpaired ones can decide.
 int32_t CompareTraits(const View::Unit& left, const View::Unit& right) {
-  TraitsComparisonWalker walker;
-  WalkUnitTraits(left, right, walker);
-  return walker.Result();
+  const Pending leftPending = FindPending(left, right);
+  const Pending rightPending = FindPending(right, left);
+  if (!leftPending.name || !rightPending.name)
+    return ThreeWay(leftPending.name.has_value(), rightPending.name.has_value());
+  int32_t order = ThreeWay(*leftPending.name, *rightPending.name);
+  if (order != 0)
+    return order;
+  WithTraitAt(left, leftPending.position, [&](const View::Trait& least) {
+    WithTraitAt(right, rightPending.position,
+                [&](const View::Trait& partner) { order = CompareUnits(least.unit(), partner.unit()); });
+  });
+  return order;
 }
 
 struct PerformValueCompare {

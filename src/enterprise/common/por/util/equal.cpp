@@ -1,8 +1,9 @@
 #include "enterprise/common/por/util/equal.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory_resource>
-#include <set>
+#include <vector>
 
 #include "enterprise/common/por/for_each.h"
 #include "enterprise/common/por/nesting_guard.h"
@@ -89,23 +90,28 @@ bool AreTraitsIncluded(const View::Unit& left, const View::Unit& right) {
 
 bool AreTraitsEqual(const View::Unit& left, const View::Unit& right) {
   // Each pair is compared once. Testing inclusion both ways would double the work with every level of traits on
-  // traits, and a chain of fifty would never finish.
-  std::byte room[640]; // Sixteen nodes of the set: only a unit with more traits takes memory from the heap.
+  // traits, and a chain of fifty would never finish. A right trait is known by its position among the right unit's
+  // traits: a unit lends a trait only for the call, so its address says nothing afterwards.
+  std::byte room[64]; // Only a unit with hundreds of traits takes memory from the heap.
   std::pmr::monotonic_buffer_resource memory(room, sizeof room, std::pmr::new_delete_resource());
-  std::pmr::set<const View::Trait*> matched(&memory);
+  std::pmr::vector<bool> matched(&memory);
 
   const auto lacksPartner = [&](const View::Trait& sought) {
     bool found = false;
-    ForEachTrait(right, sought.name(), [&](const View::Trait& trait) {
-      if (AreUnitsEqual(sought.unit(), trait.unit())) {
-        matched.insert(&trait);
+    size_t position = 0;
+    ForEachTrait(right, [&](const View::Trait& trait) {
+      if (trait.name() == sought.name() && AreUnitsEqual(sought.unit(), trait.unit())) {
+        matched.resize(std::max(matched.size(), position + 1));
+        matched[position] = true;
         found = true;
       }
+      ++position;
     });
     return !found;
   };
+  size_t position = 0;
   return !ForEachTrait(left, lacksPartner) &&
-         !ForEachTrait(right, [&](const View::Trait& trait) { return !matched.contains(&trait); });
+         !ForEachTrait(right, [&](const View::Trait&) { return position >= matched.size() || !matched[position++]; });
 }
 
 } // namespace Por::Util

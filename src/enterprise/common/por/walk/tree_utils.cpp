@@ -24,17 +24,21 @@ Construction::UnitPtr CopyWithoutMarkedProperties(const View::Unit& source, cons
   if (const View::CompositeValue* const composite = AsComposite(source)) {
     const NestingGuard nesting;
     copy = factory.CreateComposite();
+    // Asked at once, so that a factory's unit of another kind is refused also when nothing is put into it.
+    Construction::CompositeValue& target = GetCompositeValue(*copy);
     ForEachProperty(*composite, [&](const View::Property& property) {
       if (!HasTrait(property.unit(), mark))
-        AddProperty(*copy, property.name(), CopyWithoutMarkedProperties(property.unit(), mark, factory), factory);
+        target.Set(
+            factory.CreateProperty(property.name(), CopyWithoutMarkedProperties(property.unit(), mark, factory)));
     });
   } else if (const View::ArrayValue* const array = AsArray(source)) {
     const NestingGuard nesting;
     copy = factory.CreateArray();
+    Construction::ArrayValue& target = GetArrayValue(*copy);
     ForEachElement(*array, [&](const View::Unit& element) {
       if (HasTrait(element, mark))
         throw Detail::MakeTypeMismatchError(Kind::Composite, Kind::Array);
-      GetArrayValue(*copy).Append(CopyWithoutMarkedProperties(element, mark, factory));
+      target.Append(CopyWithoutMarkedProperties(element, mark, factory));
     });
   } else {
     return CopyUnit(source, factory);

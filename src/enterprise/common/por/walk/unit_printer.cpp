@@ -93,13 +93,12 @@ private:
     }
   }
 
-  void PrintCauses(const Common::Error& cause) const {
-    if (!cause.Failed())
-      return;
-    if (depth_ > MaxNesting)
-      return Line("(SubError) ...");
-    Line("(SubError)" + DescribeHead(cause));
-    Below().PrintCauses(cause.Cause());
+  // Causes are a chain, not nesting: every one is shown, each two spaces further in, without recursion.
+  void PrintCauses(Common::Error cause) const {
+    for (std::string indent = indent_; cause.Failed(); cause = cause.Cause(), indent += "  ") {
+      out_ << indent << "(SubError)" << DescribeHead(cause);
+      EndLine();
+    }
   }
 
   void PrintTrait(const View::Trait& trait) const {

@@ -1,0 +1,37 @@
+#pragma once
+
+// A second model of units, made the way a host may make them: a layout of its own, and every property and trait
+// lent through an adapter that lives for the one call that hands it out, so that no address of one survives the
+// call. Keeping one shows: the next item arrives at the same address, and a kept name points at another item's text.
+//
+// Units and their value interfaces stay where they are while the tree lives, as the model's own pointers to units
+// and values require.
+// Traits stand in the order of their names and, within a name, in the order they were added; a trait that is
+// added twice is kept twice. Items of another model are taken over by copying them.
+//
+// Any operation of a lending unit, of what it lends or of the factory can be told to throw.
+
+#include <cstdint>
+
+#include "enterprise/common/por/unit_factory.h"
+
+namespace Testing {
+
+// The factory of lending units. Any thread, like the units it makes; their trees are not shared between threads.
+Por::Construction::UnitFactory& LendingUnitFactory();
+
+// The call-th operation from now on, counted over all lending units and the factory, throws CodeOfLendingFault
+// instead of doing its work; 0 makes none throw.
+inline constexpr uint32_t CodeOfLendingFault = 0xC0DE0001;
+void FailLendingCall(uint64_t call);
+
+// How many operations have been called since the last FailLendingCall.
+uint64_t CountLendingCalls();
+
+// Whether the tests run with the stand-in host answering GetPorViewUnitFactory with lending units.
+bool HostLendsUnits();
+
+// The factory that the host answers with: lending units, or the host's copy of the in-memory model.
+Por::Construction::UnitFactory& HostUnitFactory();
+
+} // namespace Testing
