@@ -373,7 +373,14 @@ public:
   void SetDOSAttributes(const char16_t*, uint32_t) override { ReplaceError(Testing::SomeError(attributesCode)); }
   void SetUnixOwner(const char16_t*, uint32_t, uint32_t) override { ReplaceError(Testing::SomeError(AccessDenied)); }
 
+  void IOCTL(void* request) override {
+    if (CodeOfRequest(request) == IoctlCode::SetItemTimes && timesCode != 0)
+      return ReplaceError(Testing::SomeError(timesCode));
+    posix_dir::IOCTL(request);
+  }
+
   uint32_t attributesCode = NotSupported;
+  uint32_t timesCode = 0;
 };
 
 TEST_F(BackupAndRestore, TheCallbackDecidesAboutAnOwnerThatCannotBeSet) {
@@ -401,6 +408,33 @@ TEST_F(BackupAndRestore, TheCallbackDecidesAboutAnOwnerThatCannotBeSet) {
 
   dir.attributesCode = WriteFailed;
   EXPECT_EQ(restore(nullptr), WriteFailed);
+}
+
+TEST_F(BackupAndRestore, TimesOrAttributesThatAreDeniedFailTheRestoreWhateverTheAnswer) {
+  const Chunks file{MakeChunk(1, Pack(0)), MakeChunk(4, "data"), Header(0, 0600)};
+  const Chunks fifo{MakeChunk(5, Pack(SomeTime, int64_t{0})), Header(3, S_IFIFO | 0600)};
+  const struct {
+    const char* what;
+    const Chunks& chunks;
+    uint32_t RefusingDir::*refused;
+  } cases[] = {
+      {"attributes of a file", file, &RefusingDir::attributesCode},
+      {"times of a FIFO", fifo, &RefusingDir::timesCode},
+  };
+  for (const auto& denied : cases) {
+    for (BackupCallback* callback : {static_cast<BackupCallback*>(&callback_), static_cast<BackupCallback*>(nullptr)}) {
+      SCOPED_TRACE(denied.what);
+      fs::remove(to_ / "item");
+      RefusingDir dir(to_.Path());
+      dir.*denied.refused = AccessDenied;
+      callback_.answer = Answer::Ignore;
+      callback_.question = {};
+      Testing::ChunkPlayer player(denied.chunks);
+      EXPECT_EQ(CodesOf(Testing::Restore(dir, u"item", {&player, callback})), (Codes{RestoreFailed, AccessDenied}));
+      EXPECT_FALSE(callback_.question.Failed());
+      EXPECT_THAT(Testing::ListDirectory(to_.Path()), IsEmpty());
+    }
+  }
 }
 
 } // namespace
