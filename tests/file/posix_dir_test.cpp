@@ -283,6 +283,30 @@ TEST_F(PosixDir, RefusedChangesLeaveTheItemAlone) {
   EXPECT_EQ(StatusOf("f").st_mtime, before.st_mtime);
 }
 
+class ForgetfulDir final : public posix_dir {
+public:
+  using posix_dir::posix_dir;
+
+protected:
+  iterator* CreateIterator(const char*, DirStream) override { return nullptr; }
+  self_iterator* CreateSelfIterator(const char*) override { return nullptr; }
+};
+
+TEST_F(PosixDir, AnIteratorThatCannotBeMadeIsALackOfMemory) {
+  WriteFile(temp / "f", "");
+  ForgetfulDir forgetful(temp.Path().string());
+  const std::pair<const char*, std::function<i_dir::iterator*()>> cases[] = {
+      {"GetIterator", [&] { return forgetful.GetIterator(); }},
+      {"GetIterator", [&] { return forgetful.GetIterator(u"f"); }},
+      {"GetSelfIterator", [&] { return forgetful.GetSelfIterator(); }},
+  };
+  for (const auto& [function, call] : cases) {
+    EXPECT_FALSE(Own(call())) << function;
+    EXPECT_STREQ(forgetful.LastError().Tag().function, function);
+    EXPECT_EQ(TakeCodes(forgetful), Codes{Errors::OutOfMemory}) << function;
+  }
+}
+
 TEST_F(PosixDir, DescribesTheFileSystemThatHoldsIt) {
   struct statvfs expected {};
   ASSERT_EQ(statvfs(temp.Path().c_str(), &expected), 0);

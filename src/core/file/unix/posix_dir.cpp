@@ -127,10 +127,15 @@ i_dir::iterator* posix_dir::GetIterator() {
   const LineTag tag = Source.Tag("GetIterator", 731);
   ReplaceError({});
   DirStream stream(opendir(nativePath_.c_str()));
-  if (stream)
-    return CatchOutOfMemory(*this, tag, [&] { return CreateIterator(nativePath_.c_str(), std::move(stream)); });
-  StoreError(MakePosixError(Errors::OpenFailed, tag, nativePath_.c_str()));
-  return nullptr;
+  if (!stream) {
+    StoreError(MakePosixError(Errors::OpenFailed, tag, nativePath_.c_str()));
+    return nullptr;
+  }
+  i_dir::iterator* listing =
+      CatchOutOfMemory(*this, tag, [&] { return CreateIterator(nativePath_.c_str(), std::move(stream)); });
+  if (!listing)
+    StoreError(MakeError(Errors::OutOfMemory, tag));
+  return listing;
 }
 
 i_dir::iterator* posix_dir::GetIterator(const char16_t* name) {
@@ -281,7 +286,6 @@ i_dir::iterator* posix_dir::Describe(const std::string& path, LineTag tag) {
   if (!CheckPath(path, Errors::OpenFailed, tag))
     return nullptr;
   std::unique_ptr<self_iterator> item(CatchOutOfMemory(*this, tag, [&] { return CreateSelfIterator(path.c_str()); }));
-  if (item)
-    StoreError(item->TakeLastError());
+  StoreError(item ? item->TakeLastError() : MakeError(Errors::OutOfMemory, tag));
   return Failed() ? nullptr : item.release();
 }

@@ -87,7 +87,7 @@ protected:
   // `flags` and `mode` are those of open. Under LockMode::WholeFile, O_TRUNC waits until the lock is held.
   virtual posix_file* Open(const std::string& path, int flags, LockMode lockMode, uint32_t mode);
 
-  // Never null: a lack of memory is thrown.
+  // A lack of memory may be thrown, or answered with null.
   virtual iterator* CreateIterator(const char* path, DirStream stream);
   virtual self_iterator* CreateSelfIterator(const char* path);
 
