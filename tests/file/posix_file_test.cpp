@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "core/common/unix/safe_close.h"
 #include "core/include/file/error.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/posix_fixture.h"
@@ -61,6 +62,17 @@ TEST_F(PosixFile, KeepsItsFirstErrorAndOnlyPositioningGoesOn) {
 
   file->Write("T", 1);
   EXPECT_EQ(ReadFile(path), "contenT");
+}
+
+// A descriptor that refuses to seek, from the end too, but tells its size.
+TEST_F(PosixFile, SeekingFromTheEndByTheSizeStartsAfresh) {
+  const Common::Descriptor unseekable(open(path.c_str(), O_PATH | O_CLOEXEC));
+  ASSERT_TRUE(unseekable.IsOpen());
+  posix_base_file file(unseekable.Get());
+  file.StoreError(Testing::SomeError(Errors::ReadFailed));
+  EXPECT_EQ(file.SeekEnd(0), 0);
+  EXPECT_STREQ(file.LastError().Tag().function, "Seek");
+  EXPECT_EQ(TakeCodes(file), (Codes{Errors::SeekFailed, Posix}));
 }
 
 TEST_F(PosixFile, TransfersAgainstTheAccessModeFail) {
