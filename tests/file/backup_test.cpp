@@ -6,12 +6,16 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 
+#include "core/common/bytes.h"
 #include "core/common/text_encoding.h"
 #include "core/file/unix/posix_dir.h"
 #include "core/include/file/error_codes.h"
 #include "tests/support/chunk_tape.h"
+#include "tests/support/item_swapper.h"
 #include "tests/support/process.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/trace_log.h"
@@ -20,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace FileSystem::Errors;
+using namespace std::chrono_literals;
 using namespace std::string_literals;
 using Testing::Chunk;
 using Testing::Chunks;
@@ -364,6 +369,29 @@ TEST_F(BackupAndRestore, NeitherNamesNorLinksLeadOutOfTheDirectory) {
   EXPECT_EQ(Restore(directory, u"sub/file"), AlreadyExists);
   EXPECT_EQ(Restore(file, u"sub/file"), 0u);
   EXPECT_EQ(Testing::ReadFile(to_ / "sub/file"), "new");
+}
+
+TEST_F(BackupAndRestore, ABackupOfASwappedItemIsOfOneItemAtOneMoment) {
+  const Testing::ItemSwapper swapper(from_.Path(), "item");
+  std::atomic<size_t> described = 0, mixed = 0;
+  swapper.RunRounds(20'000, 3s, [&] {
+    Testing::ChunkRecorder recorder;
+    if (Testing::Backup(source_, u"item", {&recorder}).Failed())
+      return;
+    const auto chunkOf = [&](ChunkKind kind) {
+      const auto found = std::ranges::find(recorder.chunks, kind, &Chunk::kind);
+      return found != recorder.chunks.end() ? &*found : nullptr;
+    };
+    const Chunk* data = chunkOf(ChunkKind::Data);
+    const Chunk* header = chunkOf(ChunkKind::ItemHeader);
+    const auto type = header ? Common::LoadUnaligned<uint32_t>(header->bytes.data() + 4) : Unknown;
+    const bool file = type == 0 && data && data->bytes == Testing::ItemSwapper::InsideContent;
+    const bool other = (type == 3 || type == 5) && !data;
+    ++(file || other ? described : mixed);
+  });
+  EXPECT_EQ(mixed, 0u);
+  EXPECT_GT(described, 0u);
+  swapper.ExpectOutsideUntouched();
 }
 
 class RefusingDir final : public posix_dir {

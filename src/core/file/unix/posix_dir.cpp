@@ -1,8 +1,10 @@
 #include "core/file/unix/posix_dir.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "core/common/unix/safe_close.h"
 #include "core/file/out_of_memory.h"
 #include "core/file/unix/identifier.h"
+#include "core/file/unix/item_handle.h"
 #include "core/file/unix/name_conversion.h"
 #include "core/file/unix/posix_error.h"
 #include "core/file/unix/posix_iterators.h"
@@ -52,6 +55,46 @@ const char* GetSpecialPath(SpecialDir id) {
   }
 }
 
+// Makes the file of a descriptor that `open` gives for `flags`, and holds its lock before it is emptied. The
+// directory keeps the error when there is none.
+template <typename Open>
+posix_file* OpenFileWith(const file_object& dir, const std::string& path, int flags, LockMode lockMode, LineTag tag,
+                         Open open) {
+  const auto fail = [&](Common::Error error) {
+    dir.ReplaceError(std::move(error));
+    return nullptr;
+  };
+
+  const bool locked = lockMode == LockMode::WholeFile;
+  const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+  if (writing)
+    IgnoreFileSizeSignal();
+
+  const int fd = open(locked ? flags & ~O_TRUNC : flags);
+  if (fd == -1)
+    return fail(MakePosixError(Errors::OpenFailed, tag, path.c_str()));
+  if (fcntl(fd, F_SETFD, FD_CLOEXEC) == -1) {
+    const Common::Descriptor unusable(fd);
+    return fail(MakePosixError(Errors::OpenFailed, tag, path.c_str()));
+  }
+  std::unique_ptr<posix_file> file(new (std::nothrow) posix_file(fd, lockMode));
+  if (!file) {
+    LinuxExClose(fd);
+    return fail(MakeError(Errors::OutOfMemory, tag));
+  }
+
+  if (locked) {
+    const Common::Error refusal = DoLockFileHandle(fd, writing ? RangeLock::Exclusive : RangeLock::Shared, false, 0, 0);
+    if (refusal.Failed())
+      return fail(MakeError(Errors::AccessDenied, tag).SetCause(refusal));
+    if (flags & O_TRUNC)
+      file->Truncate(0);
+    if (file->Failed())
+      return fail(MakePosixError(Errors::OpenFailed, tag, path.c_str()).SetCause(file->TakeLastError()));
+  }
+  return file.release();
+}
+
 } // namespace
 
 ri_file* posix_dir::OpenFile(const char16_t* name, LockMode lockMode) {
@@ -59,7 +102,7 @@ ri_file* posix_dir::OpenFile(const char16_t* name, LockMode lockMode) {
 }
 
 ri_file* posix_dir::OpenFile(const i_dir::iterator* item, LockMode lockMode) {
-  return Open(GetPath(item), O_RDONLY, lockMode, 0);
+  return OpenItem(item, O_RDONLY, lockMode);
 }
 
 ri_file* posix_dir::OpenFile(const file_identifier* id, LockMode lockMode) {
@@ -71,7 +114,7 @@ ro_file* posix_dir::OpenFile(const char16_t* name, LockMode lockMode, ForWriting
 }
 
 ro_file* posix_dir::OpenFile(const i_dir::iterator* item, LockMode lockMode, ForWriting) {
-  return Open(GetPath(item), O_WRONLY, lockMode, 0);
+  return OpenItem(item, O_WRONLY, lockMode);
 }
 
 ro_file* posix_dir::OpenFile(const file_identifier* id, LockMode lockMode, ForWriting) {
@@ -83,7 +126,7 @@ rio_file* posix_dir::OpenFile(const char16_t* name, LockMode lockMode, ForUpdate
 }
 
 rio_file* posix_dir::OpenFile(const i_dir::iterator* item, LockMode lockMode, ForUpdate) {
-  return Open(GetPath(item), O_RDWR, lockMode, 0);
+  return OpenItem(item, O_RDWR, lockMode);
 }
 
 rio_file* posix_dir::OpenFile(const file_identifier* id, LockMode lockMode, ForUpdate) {
@@ -201,39 +244,19 @@ posix_file* posix_dir::Open(const std::string& path, int flags, LockMode lockMod
   const LineTag tag = Source.Tag("Open", 487);
   if (!CheckPath(path, Errors::OpenFailed, tag))
     return nullptr;
-  const auto fail = [&](Common::Error error) {
-    ReplaceError(std::move(error));
+  return OpenFileWith(*this, path, flags, lockMode, tag,
+                      [&](int openFlags) { return LinuxExOpen(path.c_str(), openFlags, static_cast<int>(mode)); });
+}
+
+posix_file* posix_dir::OpenItem(const i_dir::iterator* item, int flags, LockMode lockMode) {
+  const auto* described = dynamic_cast<const self_iterator*>(item);
+  if (!described || described->Failed())
+    return Open(GetPath(item), flags, lockMode, 0);
+  const std::string path = GetPath(item);
+  if (Failed())
     return nullptr;
-  };
-
-  const bool locked = lockMode == LockMode::WholeFile;
-  const bool writing = (flags & O_ACCMODE) != O_RDONLY;
-  if (writing)
-    IgnoreFileSizeSignal();
-
-  const int fd = LinuxExOpen(path.c_str(), locked ? flags & ~O_TRUNC : flags, static_cast<int>(mode));
-  if (fd == -1)
-    return fail(MakePosixError(Errors::OpenFailed, tag, path.c_str()));
-  if (fcntl(fd, F_SETFD, FD_CLOEXEC) == -1) {
-    const Common::Descriptor unusable(fd);
-    return fail(MakePosixError(Errors::OpenFailed, tag, path.c_str()));
-  }
-  std::unique_ptr<posix_file> file(new (std::nothrow) posix_file(fd, lockMode));
-  if (!file) {
-    LinuxExClose(fd);
-    return fail(MakeError(Errors::OutOfMemory, tag));
-  }
-
-  if (locked) {
-    const Common::Error refusal = DoLockFileHandle(fd, writing ? RangeLock::Exclusive : RangeLock::Shared, false, 0, 0);
-    if (refusal.Failed())
-      return fail(MakeError(Errors::AccessDenied, tag).SetCause(refusal));
-    if (flags & O_TRUNC)
-      file->Truncate(0);
-    if (file->Failed())
-      return fail(MakePosixError(Errors::OpenFailed, tag, path.c_str()).SetCause(file->TakeLastError()));
-  }
-  return file.release();
+  return OpenFileWith(*this, path, flags, lockMode, Source.Tag("Open", 487),
+                      [&](int openFlags) { return described->Handle().Reopen(openFlags); });
 }
 
 posix_dir::iterator* posix_dir::CreateIterator(const char* path, DirStream stream) {

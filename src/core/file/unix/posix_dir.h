@@ -103,6 +103,9 @@ private:
   bool CheckPath(const std::string& path, uint32_t code, LineTag tag);
   bool CheckNotSymLink(const std::string& path, LineTag tag);
 
+  // An iterator that describes one item opens that very item; any other opens whatever has its name.
+  posix_file* OpenItem(const i_dir::iterator* item, int flags, LockMode lockMode);
+
   posix_dir* OpenPath(std::string path);
   i_dir::iterator* Describe(const std::string& path, LineTag tag);
 
