@@ -394,6 +394,18 @@ TEST_F(BackupAndRestore, ABackupOfASwappedItemIsOfOneItemAtOneMoment) {
   swapper.ExpectOutsideUntouched();
 }
 
+TEST_F(BackupAndRestore, ARestoreOverASwappedItemChangesNothingOutside) {
+  const Testing::ItemSwapper swapper(to_.Path(), "item");
+  std::atomic<size_t> restored = 0;
+  swapper.RunRounds(5'000, 3s, [&] {
+    Testing::ChunkPlayer player(
+        {MakeChunk(1, Pack(0)), MakeChunk(4, "restored"), MakeChunk(5, Pack(SomeTime, int64_t{0})), Header(0, 0640)});
+    restored += !Testing::Restore(target_, u"item", {&player}).Failed();
+  });
+  EXPECT_GT(restored, 0u);
+  swapper.ExpectOutsideUntouched();
+}
+
 class RefusingDir final : public posix_dir {
 public:
   using posix_dir::posix_dir;

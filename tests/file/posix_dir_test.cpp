@@ -9,6 +9,7 @@
 #include "core/file/unix/identifier.h"
 #include "core/file/unix/time_zone.h"
 #include "core/include/file/error.h"
+#include "tests/support/item_swapper.h"
 #include "tests/support/posix_fixture.h"
 #include "tests/support/trace_log.h"
 
@@ -281,6 +282,16 @@ TEST_F(PosixDir, RefusedChangesLeaveTheItemAlone) {
   }
   EXPECT_EQ(StatusOf("f").st_mode, before.st_mode);
   EXPECT_EQ(StatusOf("f").st_mtime, before.st_mtime);
+}
+
+TEST_F(PosixDir, ChangesByNameNeverReachThroughASwappedInLink) {
+  const Testing::ItemSwapper swapper(temp.Path(), "item");
+  swapper.RunRounds(30'000, std::chrono::seconds(3), [&] {
+    dir.SetUnixPermissions(u"item", 0604);
+    SetTimes(u"item");
+    dir.SetUnixOwner(u"item", geteuid(), getegid());
+  });
+  swapper.ExpectOutsideUntouched();
 }
 
 class ForgetfulDir final : public posix_dir {

@@ -134,7 +134,12 @@ rio_file* posix_dir::OpenFile(const file_identifier* id, LockMode lockMode, ForU
 }
 
 rio_file* posix_dir::Create(const char16_t* name, LockMode lockMode, const AccessRights* access) {
-  posix_file* file = Open(GetPath(name), O_RDWR | O_CREAT | O_TRUNC, lockMode, access ? access->mode : DefaultFileMode);
+  const std::string path = GetPath(name);
+  // A new file is made only where nothing has the name, so that no link is followed and nothing else is opened.
+  posix_file* file =
+      Open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, lockMode, access ? access->mode : DefaultFileMode);
+  if (!file && LastError().Code() == Errors::AlreadyExists)
+    file = Replace(path, lockMode);
   if (LastError().Code() == Errors::OpenFailed)
     ReplaceError(MakeError(Errors::CreateFailed, Source.Tag("Create", 612)).SetCause(LastError()));
   return file;
@@ -257,6 +262,23 @@ posix_file* posix_dir::OpenItem(const i_dir::iterator* item, int flags, LockMode
     return nullptr;
   return OpenFileWith(*this, path, flags, lockMode, Source.Tag("Open", 487),
                       [&](int openFlags) { return described->Handle().Reopen(openFlags); });
+}
+
+posix_file* posix_dir::Replace(const std::string& path, LockMode lockMode) {
+  const LineTag tag = Source.Tag("Open", 487);
+  const ItemHandle existing(path);
+  if (!existing.IsOpen() || S_ISDIR(existing.Status().st_mode)) {
+    if (existing.IsOpen())
+      errno = EISDIR;
+    ReplaceError(MakePosixError(Errors::OpenFailed, tag, path.c_str()));
+    return nullptr;
+  }
+  // A link, a FIFO or a device that has the name is left as it is, and the name stays taken.
+  if (!S_ISREG(existing.Status().st_mode))
+    return nullptr;
+  ReplaceError({});
+  return OpenFileWith(*this, path, O_RDWR | O_TRUNC, lockMode, tag,
+                      [&](int openFlags) { return existing.Reopen(openFlags); });
 }
 
 posix_dir::iterator* posix_dir::CreateIterator(const char* path, DirStream stream) {

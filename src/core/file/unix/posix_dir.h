@@ -106,6 +106,9 @@ private:
   // An iterator that describes one item opens that very item; any other opens whatever has its name.
   posix_file* OpenItem(const i_dir::iterator* item, int flags, LockMode lockMode);
 
+  // The existing regular file at `path`, opened to be emptied. Anything else there keeps the name.
+  posix_file* Replace(const std::string& path, LockMode lockMode);
+
   posix_dir* OpenPath(std::string path);
   i_dir::iterator* Describe(const std::string& path, LineTag tag);
 
