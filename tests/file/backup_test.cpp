@@ -427,7 +427,8 @@ TEST_F(BackupAndRestore, TheCallbackDecidesAboutAnOwnerThatCannotBeSet) {
   RefusingDir dir(to_.Path());
   const auto restore = [&](BackupCallback* callback) {
     fs::remove(to_ / "item");
-    Testing::ChunkPlayer player({MakeChunk(1, Pack(0)), MakeChunk(4, "data"), Header(0, 06700)});
+    // Not a file, whose owner would go through the open file rather than through the directory.
+    Testing::ChunkPlayer player({MakeChunk(1, Pack(0)), Header(3, S_IFIFO | 06700)});
     const Common::Error error = Testing::Restore(dir, u"item", {&player, callback});
     EXPECT_NE(fs::exists(to_ / "item"), error.Failed());
     return error.Cause().Code();
@@ -444,10 +445,18 @@ TEST_F(BackupAndRestore, TheCallbackDecidesAboutAnOwnerThatCannotBeSet) {
   callback_.answer = Answer::Ignore;
   EXPECT_EQ(restore(&callback_), 0u);
   EXPECT_EQ(restore(nullptr), 0u);
-  EXPECT_EQ(StatusOf(to_ / "item").st_mode, S_IFREG | 0700u);
+  EXPECT_EQ(StatusOf(to_ / "item").st_mode, S_IFIFO | 0700u);
 
   dir.attributesCode = WriteFailed;
   EXPECT_EQ(restore(nullptr), WriteFailed);
+}
+
+// The directory refuses the owner by name, which another item may have taken by then.
+TEST_F(BackupAndRestore, AFileGetsItsOwnerAndModeThroughTheDescriptorThatTheRestoreHolds) {
+  RefusingDir dir(to_.Path());
+  Testing::ChunkPlayer player({MakeChunk(4, "data"), Header(0, 0640)});
+  EXPECT_EQ(CodesOf(Testing::Restore(dir, u"item", {&player, &callback_})), Codes{});
+  EXPECT_EQ(StatusOf(to_ / "item").st_mode, S_IFREG | 0640u);
 }
 
 TEST_F(BackupAndRestore, TimesOrAttributesThatAreDeniedFailTheRestoreWhateverTheAnswer) {
