@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "core/common/bytes.h"
+#include "core/file/unix/item_handle.h"
 #include "core/file/unix/posix_error.h"
 
 using namespace FileSystem;
@@ -20,13 +21,21 @@ Common::Error AttributeError(int errnum, uint32_t defaultCode, const std::string
   return AttributeErrorKind.Make(code, MessageOf(code), tag, path.c_str(), name.c_str()).AddPosixError(errnum);
 }
 
+// A descriptor that holds its item only by its path answers none of the calls on descriptors, and is reached through
+// its own path instead.
 ssize_t ListNames(int descriptor, const std::string& path, char* list, size_t size) {
-  return descriptor != -1 ? flistxattr(descriptor, list, size) : llistxattr(path.c_str(), list, size);
+  if (descriptor == -1)
+    return llistxattr(path.c_str(), list, size);
+  const ssize_t result = flistxattr(descriptor, list, size);
+  return result == -1 && errno == EBADF ? listxattr(DescriptorPath(descriptor).c_str(), list, size) : result;
 }
 
 ssize_t GetValue(int descriptor, const std::string& path, const std::string& name, void* value, size_t size) {
-  return descriptor != -1 ? fgetxattr(descriptor, name.c_str(), value, size)
-                          : lgetxattr(path.c_str(), name.c_str(), value, size);
+  if (descriptor == -1)
+    return lgetxattr(path.c_str(), name.c_str(), value, size);
+  const ssize_t result = fgetxattr(descriptor, name.c_str(), value, size);
+  return result == -1 && errno == EBADF ? getxattr(DescriptorPath(descriptor).c_str(), name.c_str(), value, size)
+                                        : result;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
-// The extended attributes of an item: through its open descriptor, or, given -1, by its native path, where a
-// symbolic link is never followed. The path always goes into the errors.
+// The extended attributes of an item: through a descriptor that holds it, open or by its path alone, or, given -1,
+// by its native path, where a symbolic link is never followed. The path always goes into the errors.
 
 #include <cstdint>
 #include <span>

@@ -28,13 +28,13 @@ bool DescriptorPathsWork() {
 
 } // namespace
 
-ItemHandle::ItemHandle(const std::string& path) : path_(path), item_(OpenItem(path, status_)) {}
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-std::string ItemHandle::ThroughDescriptor() const { return "/proc/self/fd/" + std::to_string(item_.Get()); }
+ItemHandle::ItemHandle(const std::string& path) : path_(path), item_(OpenItem(path, status_)) {}
 
 int ItemHandle::ChangeMode(uint32_t mode) const {
   // Without /proc, only a system that can change a mode without following a link can change it safely.
-  return DescriptorPathsWork() ? chmod(ThroughDescriptor().c_str(), mode)
+  return DescriptorPathsWork() ? chmod(DescriptorPath(item_.Get()).c_str(), mode)
                                : fchmodat(AT_FDCWD, path_.c_str(), mode, AT_SYMLINK_NOFOLLOW);
 }
 
@@ -45,8 +45,9 @@ int ItemHandle::Reopen(int flags) const {
   }
   // Opening a FIFO or a device by name could block or have effects of its own, so whatever has the name now is
   // opened without waiting and is checked before anything else is done with it.
-  const int fd = DescriptorPathsWork() ? LinuxExOpen(ThroughDescriptor().c_str(), flags | O_NONBLOCK | O_NOCTTY, 0)
-                                       : LinuxExOpen(path_.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
+  const int fd = DescriptorPathsWork()
+                     ? LinuxExOpen(DescriptorPath(item_.Get()).c_str(), flags | O_NONBLOCK | O_NOCTTY, 0)
+                     : LinuxExOpen(path_.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
   if (fd == -1)
     return -1;
   struct stat opened {};

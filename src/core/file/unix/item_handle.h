@@ -7,6 +7,10 @@
 
 #include "core/common/unix/safe_close.h"
 
+// A path that leads to the very item that `fd` holds, for the calls that only take paths. A link is reached as the
+// link, not as what it points to.
+std::string DescriptorPath(int fd);
+
 // An item held by a descriptor that was opened for its path alone (O_PATH), without following a link in the last
 // name. Whatever is renamed or swapped in under that name later, the descriptor stays on this one item, so what is
 // decided from its status holds for whatever is then done through it. Holding it opens nothing for data: a FIFO
@@ -28,9 +32,6 @@ public:
   int Reopen(int flags) const;
 
 private:
-  // A path that leads to this very item, for the calls that only take paths.
-  std::string ThroughDescriptor() const;
-
   std::string path_;
   struct stat status_ {}; // Filled before the descriptor is kept.
   Common::Descriptor item_;

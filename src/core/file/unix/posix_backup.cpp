@@ -9,6 +9,7 @@
 #include "core/file/unix/extended_attributes.h"
 #include "core/file/unix/name_conversion.h"
 #include "core/file/unix/posix_file.h"
+#include "core/file/unix/posix_iterators.h"
 #include "core/include/file/error.h"
 #include "core/include/file/requests.h"
 
@@ -84,8 +85,9 @@ Common::Error WritePosixChunks(ChunkWriter& writer, rio_dir& dir, bool inside, i
     dir.TakeLastError();
     data = opened.get();
   }
-  const auto* local = dynamic_cast<const posix_base_file*>(data);
-  const int descriptor = local ? local->GetDescriptor() : -1;
+  const auto* file = dynamic_cast<const posix_base_file*>(data);
+  const auto* held = dynamic_cast<const posix_dir::self_iterator*>(&item);
+  const int descriptor = file ? file->GetDescriptor() : held && !held->Failed() ? held->Handle().Descriptor() : -1;
 
   const std::string path = ToNativeName((std::u16string(dirPath) + (inside ? item.FileName() : u"")).c_str());
   Common::Error error = WriteChunk(writer, ChunkKind::ExtendedAttributes, [&](ChunkStream& chunk) {
