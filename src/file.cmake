@@ -16,6 +16,7 @@ add_subsystem(file
     core/file/unix/extended_attributes.cpp
     core/file/unix/file_system_type.cpp
     core/file/unix/icu_lifetime.cpp
+    core/file/unix/item_handle.cpp
     core/file/unix/name_conversion.cpp
     core/file/unix/notification.cpp
     core/file/unix/posix_backup.cpp

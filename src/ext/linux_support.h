@@ -6,7 +6,7 @@
 
 extern "C" {
 
-// As open: a descriptor, or -1 with errno set.
+// As open, with every flag given: a descriptor, or -1 with errno set. The path may be one under /proc/self/fd.
 int LinuxExOpen(const char* path, int flags, int mode);
 
 // Also releases every lock taken through the descriptor.

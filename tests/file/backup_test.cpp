@@ -6,12 +6,16 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 
+#include "core/common/bytes.h"
 #include "core/common/text_encoding.h"
 #include "core/file/unix/posix_dir.h"
 #include "core/include/file/error_codes.h"
 #include "tests/support/chunk_tape.h"
+#include "tests/support/item_swapper.h"
 #include "tests/support/process.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/trace_log.h"
@@ -20,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace FileSystem::Errors;
+using namespace std::chrono_literals;
 using namespace std::string_literals;
 using Testing::Chunk;
 using Testing::Chunks;
@@ -366,6 +371,41 @@ TEST_F(BackupAndRestore, NeitherNamesNorLinksLeadOutOfTheDirectory) {
   EXPECT_EQ(Testing::ReadFile(to_ / "sub/file"), "new");
 }
 
+TEST_F(BackupAndRestore, ABackupOfASwappedItemIsOfOneItemAtOneMoment) {
+  const Testing::ItemSwapper swapper(from_.Path(), "item");
+  std::atomic<size_t> described = 0, mixed = 0;
+  swapper.RunRounds(20'000, 3s, [&] {
+    Testing::ChunkRecorder recorder;
+    if (Testing::Backup(source_, u"item", {&recorder}).Failed())
+      return;
+    const auto chunkOf = [&](ChunkKind kind) {
+      const auto found = std::ranges::find(recorder.chunks, kind, &Chunk::kind);
+      return found != recorder.chunks.end() ? &*found : nullptr;
+    };
+    const Chunk* data = chunkOf(ChunkKind::Data);
+    const Chunk* header = chunkOf(ChunkKind::ItemHeader);
+    const auto type = header ? Common::LoadUnaligned<uint32_t>(header->bytes.data() + 4) : Unknown;
+    const bool file = type == 0 && data && data->bytes == Testing::ItemSwapper::InsideContent;
+    const bool other = (type == 3 || type == 5) && !data;
+    ++(file || other ? described : mixed);
+  });
+  EXPECT_EQ(mixed, 0u);
+  EXPECT_GT(described, 0u);
+  swapper.ExpectOutsideUntouched();
+}
+
+TEST_F(BackupAndRestore, ARestoreOverASwappedItemChangesNothingOutside) {
+  const Testing::ItemSwapper swapper(to_.Path(), "item");
+  std::atomic<size_t> restored = 0;
+  swapper.RunRounds(5'000, 3s, [&] {
+    Testing::ChunkPlayer player(
+        {MakeChunk(1, Pack(0)), MakeChunk(4, "restored"), MakeChunk(5, Pack(SomeTime, int64_t{0})), Header(0, 0640)});
+    restored += !Testing::Restore(target_, u"item", {&player}).Failed();
+  });
+  EXPECT_GT(restored, 0u);
+  swapper.ExpectOutsideUntouched();
+}
+
 class RefusingDir final : public posix_dir {
 public:
   using posix_dir::posix_dir;
@@ -373,14 +413,22 @@ public:
   void SetDOSAttributes(const char16_t*, uint32_t) override { ReplaceError(Testing::SomeError(attributesCode)); }
   void SetUnixOwner(const char16_t*, uint32_t, uint32_t) override { ReplaceError(Testing::SomeError(AccessDenied)); }
 
+  void IOCTL(void* request) override {
+    if (CodeOfRequest(request) == IoctlCode::SetItemTimes && timesCode != 0)
+      return ReplaceError(Testing::SomeError(timesCode));
+    posix_dir::IOCTL(request);
+  }
+
   uint32_t attributesCode = NotSupported;
+  uint32_t timesCode = 0;
 };
 
 TEST_F(BackupAndRestore, TheCallbackDecidesAboutAnOwnerThatCannotBeSet) {
   RefusingDir dir(to_.Path());
   const auto restore = [&](BackupCallback* callback) {
     fs::remove(to_ / "item");
-    Testing::ChunkPlayer player({MakeChunk(1, Pack(0)), MakeChunk(4, "data"), Header(0, 06700)});
+    // Not a file, whose owner would go through the open file rather than through the directory.
+    Testing::ChunkPlayer player({MakeChunk(1, Pack(0)), Header(3, S_IFIFO | 06700)});
     const Common::Error error = Testing::Restore(dir, u"item", {&player, callback});
     EXPECT_NE(fs::exists(to_ / "item"), error.Failed());
     return error.Cause().Code();
@@ -397,10 +445,45 @@ TEST_F(BackupAndRestore, TheCallbackDecidesAboutAnOwnerThatCannotBeSet) {
   callback_.answer = Answer::Ignore;
   EXPECT_EQ(restore(&callback_), 0u);
   EXPECT_EQ(restore(nullptr), 0u);
-  EXPECT_EQ(StatusOf(to_ / "item").st_mode, S_IFREG | 0700u);
+  EXPECT_EQ(StatusOf(to_ / "item").st_mode, S_IFIFO | 0700u);
 
   dir.attributesCode = WriteFailed;
   EXPECT_EQ(restore(nullptr), WriteFailed);
+}
+
+// The directory refuses the owner by name, which another item may have taken by then.
+TEST_F(BackupAndRestore, AFileGetsItsOwnerAndModeThroughTheDescriptorThatTheRestoreHolds) {
+  RefusingDir dir(to_.Path());
+  Testing::ChunkPlayer player({MakeChunk(4, "data"), Header(0, 0640)});
+  EXPECT_EQ(CodesOf(Testing::Restore(dir, u"item", {&player, &callback_})), Codes{});
+  EXPECT_EQ(StatusOf(to_ / "item").st_mode, S_IFREG | 0640u);
+}
+
+TEST_F(BackupAndRestore, TimesOrAttributesThatAreDeniedFailTheRestoreWhateverTheAnswer) {
+  const Chunks file{MakeChunk(1, Pack(0)), MakeChunk(4, "data"), Header(0, 0600)};
+  const Chunks fifo{MakeChunk(5, Pack(SomeTime, int64_t{0})), Header(3, S_IFIFO | 0600)};
+  const struct {
+    const char* what;
+    const Chunks& chunks;
+    uint32_t RefusingDir::*refused;
+  } cases[] = {
+      {"attributes of a file", file, &RefusingDir::attributesCode},
+      {"times of a FIFO", fifo, &RefusingDir::timesCode},
+  };
+  for (const auto& denied : cases) {
+    for (BackupCallback* callback : {static_cast<BackupCallback*>(&callback_), static_cast<BackupCallback*>(nullptr)}) {
+      SCOPED_TRACE(denied.what);
+      fs::remove(to_ / "item");
+      RefusingDir dir(to_.Path());
+      dir.*denied.refused = AccessDenied;
+      callback_.answer = Answer::Ignore;
+      callback_.question = {};
+      Testing::ChunkPlayer player(denied.chunks);
+      EXPECT_EQ(CodesOf(Testing::Restore(dir, u"item", {&player, callback})), (Codes{RestoreFailed, AccessDenied}));
+      EXPECT_FALSE(callback_.question.Failed());
+      EXPECT_THAT(Testing::ListDirectory(to_.Path()), IsEmpty());
+    }
+  }
 }
 
 } // namespace

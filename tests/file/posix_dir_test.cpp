@@ -9,6 +9,7 @@
 #include "core/file/unix/identifier.h"
 #include "core/file/unix/time_zone.h"
 #include "core/include/file/error.h"
+#include "tests/support/item_swapper.h"
 #include "tests/support/posix_fixture.h"
 #include "tests/support/trace_log.h"
 
@@ -281,6 +282,40 @@ TEST_F(PosixDir, RefusedChangesLeaveTheItemAlone) {
   }
   EXPECT_EQ(StatusOf("f").st_mode, before.st_mode);
   EXPECT_EQ(StatusOf("f").st_mtime, before.st_mtime);
+}
+
+TEST_F(PosixDir, ChangesByNameNeverReachThroughASwappedInLink) {
+  const Testing::ItemSwapper swapper(temp.Path(), "item");
+  swapper.RunRounds(30'000, std::chrono::seconds(3), [&] {
+    dir.SetUnixPermissions(u"item", 0604);
+    SetTimes(u"item");
+    dir.SetUnixOwner(u"item", geteuid(), getegid());
+  });
+  swapper.ExpectOutsideUntouched();
+}
+
+class ForgetfulDir final : public posix_dir {
+public:
+  using posix_dir::posix_dir;
+
+protected:
+  iterator* CreateIterator(const char*, DirStream) override { return nullptr; }
+  self_iterator* CreateSelfIterator(const char*) override { return nullptr; }
+};
+
+TEST_F(PosixDir, AnIteratorThatCannotBeMadeIsALackOfMemory) {
+  WriteFile(temp / "f", "");
+  ForgetfulDir forgetful(temp.Path().string());
+  const std::pair<const char*, std::function<i_dir::iterator*()>> cases[] = {
+      {"GetIterator", [&] { return forgetful.GetIterator(); }},
+      {"GetIterator", [&] { return forgetful.GetIterator(u"f"); }},
+      {"GetSelfIterator", [&] { return forgetful.GetSelfIterator(); }},
+  };
+  for (const auto& [function, call] : cases) {
+    EXPECT_FALSE(Own(call())) << function;
+    EXPECT_STREQ(forgetful.LastError().Tag().function, function);
+    EXPECT_EQ(TakeCodes(forgetful), Codes{Errors::OutOfMemory}) << function;
+  }
 }
 
 TEST_F(PosixDir, DescribesTheFileSystemThatHoldsIt) {

@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "core/common/unix/safe_close.h"
 #include "core/include/file/error.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/posix_fixture.h"
@@ -61,6 +62,17 @@ TEST_F(PosixFile, KeepsItsFirstErrorAndOnlyPositioningGoesOn) {
 
   file->Write("T", 1);
   EXPECT_EQ(ReadFile(path), "contenT");
+}
+
+// A descriptor that refuses to seek, from the end too, but tells its size.
+TEST_F(PosixFile, SeekingFromTheEndByTheSizeStartsAfresh) {
+  const Common::Descriptor unseekable(open(path.c_str(), O_PATH | O_CLOEXEC));
+  ASSERT_TRUE(unseekable.IsOpen());
+  posix_base_file file(unseekable.Get());
+  file.StoreError(Testing::SomeError(Errors::ReadFailed));
+  EXPECT_EQ(file.SeekEnd(0), 0);
+  EXPECT_STREQ(file.LastError().Tag().function, "Seek");
+  EXPECT_EQ(TakeCodes(file), (Codes{Errors::SeekFailed, Posix}));
 }
 
 TEST_F(PosixFile, TransfersAgainstTheAccessModeFail) {
@@ -133,11 +145,22 @@ TEST_F(PosixFile, RangeLocksConflictOnlyWhereTheyOverlap) {
   EXPECT_EQ(TakeCodes(*second), Codes{});
 }
 
-TEST_F(PosixFile, OpeningFailsWhenTheFileCannotBeEmptied) {
+// Only a regular file is emptied. Whatever else has the name is neither followed nor opened.
+TEST_F(PosixFile, CreatingOverAnythingButAFileLeavesItAlone) {
   ASSERT_EQ(mkfifo((temp / "fifo").c_str(), 0600), 0);
-  EXPECT_FALSE(Own(dir.Create(u"fifo", LockMode::WholeFile, nullptr)));
-  EXPECT_EQ(dir.LastError().Cause().StringParam("path"), temp / "fifo");
-  EXPECT_EQ(TakeCodes(dir), (Codes{Errors::CreateFailed, Errors::OpenFailed, Errors::WriteFailed, Posix}));
+  std::filesystem::create_symlink(path, temp / "link");
+  std::filesystem::create_directory(temp / "dir");
+  const std::pair<const char16_t*, Codes> cases[] = {
+      {u"fifo", {Errors::AlreadyExists, Posix}},
+      {u"link", {Errors::AlreadyExists, Posix}},
+      {u"dir", {Errors::CreateFailed, Errors::OpenFailed, Posix}},
+  };
+  for (const auto& [name, codes] : cases) {
+    EXPECT_FALSE(Own(dir.Create(name, LockMode::WholeFile, nullptr)));
+    EXPECT_EQ(TakeCodes(dir), codes);
+  }
+  EXPECT_EQ(ReadFile(path), "content");
+  EXPECT_EQ(std::filesystem::status(temp / "fifo").type(), std::filesystem::file_type::fifo);
 }
 
 TEST_F(PosixFile, SizeLimitAndFullDeviceGiveAShortWrite) {

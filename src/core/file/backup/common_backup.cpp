@@ -64,21 +64,25 @@ Common::Error CommonBackupFile(i_dir* dir, const file_identifier* id, const Back
   const auto item = OpenBackupItem(*dir, id);
   if (!item)
     return dir->TakeLastError();
-
-  const ItemType type = item->FileType();
   std::unique_ptr<i_file> data;
-  if (id && (type == ItemType::File || type == FileLikeType) && !(context.flags & BackupContext::SkipData)) {
-    data.reset(dir->OpenFile(item.get(), LockMode::Ranges));
+  return CommonBackupFile(*dir, *item, id != nullptr, context, data);
+}
+
+Common::Error CommonBackupFile(i_dir& dir, i_dir::iterator& item, bool inside, const BackupContext& context,
+                               std::unique_ptr<i_file>& data) {
+  const ItemType type = item.FileType();
+  if (inside && (type == ItemType::File || type == FileLikeType) && !(context.flags & BackupContext::SkipData)) {
+    data.reset(dir.OpenFile(&item, LockMode::Ranges));
     if (!data)
-      return dir->TakeLastError();
+      return dir.TakeLastError();
   }
 
-  const Common::Error cause = CommonBackupFile(data.get(), item.get(), context);
+  const Common::Error cause = CommonBackupFile(data.get(), &item, context);
   if (!cause.Failed())
     return {};
   return ItemErrorKind
-      .Make(Errors::BackupFailed, MessageOf(Errors::BackupFailed), Source.Tag("CommonBackupFile", 80),
-            dir->GetDirPath(), item->FileName())
+      .Make(Errors::BackupFailed, MessageOf(Errors::BackupFailed), Source.Tag("CommonBackupFile", 80), dir.GetDirPath(),
+            item.FileName())
       .SetCause(cause);
 }
 

@@ -10,6 +10,11 @@
 // is Errors::BackupFailed with the parameters "path" and "name" and the reason as its cause.
 Common::Error CommonBackupFile(i_dir* dir, const file_identifier* id, const BackupContext& context);
 
+// The same for an item that is already described, `inside` the directory unless it is the directory itself. Its
+// data, when read, is left open in `data`, so that the caller can say more about the same item.
+Common::Error CommonBackupFile(i_dir& dir, i_dir::iterator& item, bool inside, const BackupContext& context,
+                               std::unique_ptr<i_file>& data);
+
 // Writes the chunks. Without `data` there is no data chunk.
 Common::Error CommonBackupFile(i_file* data, i_dir::iterator* item, const BackupContext& context);
 

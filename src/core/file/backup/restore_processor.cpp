@@ -72,9 +72,9 @@ void CommonRestoreChunkProcessor::Finish(const RestoreContext& context) {
   if (times_.modification != 0 || times_.creation != 0)
     target_.SetTimes(times_);
 
-  // Times are denied to whoever does not own the item, so that much belongs to the question about the owner.
-  // Any other failure so far must not be waived along with it.
-  if (header_.size != 0 && (!target_.Failed() || target_.LastError().Code() == Errors::AccessDenied)) {
+  // The question is about the owner and the mode alone: a failure to set the attributes or the times, whatever
+  // its code, is not put to it and cannot be waived with it.
+  if (header_.size != 0 && !target_.Failed()) {
     target_.SetOwnerAndMode(header_);
     if (target_.Failed()) {
       const BackupCallback::Answer answer = target_.Ask4SecurityWriting(context);

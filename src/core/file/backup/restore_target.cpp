@@ -114,19 +114,34 @@ void RestoreTarget::SetTimes(ItemTimes times) {
 
 void RestoreTarget::SetOwnerAndMode(const ItemHeader& header) {
   // The owner goes first: changing it clears the set-ID bits, and they must not be set for the wrong one.
-  ChangeIfSupported([&] { dir_.SetUnixOwner(name_, header.uid, header.gid); });
+  if (file_ && changes_)
+    ChangeFileIfSupported(changes_->SetOwner(*file_, header.uid, header.gid));
+  else
+    ChangeIfSupported([&] { dir_.SetUnixOwner(name_, header.uid, header.gid); });
   // Taken as a mode, "not known" would grant everything to everybody.
   if (header.mode != i_dir::iterator::Unknown)
-    ChangeIfSupported([&] { dir_.SetUnixPermissions(name_, header.mode); });
+    SetMode(header.mode);
 }
 
 void RestoreTarget::WaiveOwnerAndMode(const ItemHeader& header) {
   TakeLastError();
   // Left with the mode that it was created with, a private file would be open to everybody.
   if (header.mode != i_dir::iterator::Unknown) {
-    dir_.SetUnixPermissions(name_, header.mode & ~SetIdBits);
-    dir_.TakeLastError();
+    SetMode(header.mode & ~SetIdBits);
+    TakeLastError();
   }
+}
+
+void RestoreTarget::SetMode(uint32_t mode) {
+  if (file_ && changes_)
+    ChangeFileIfSupported(changes_->SetMode(*file_, mode));
+  else
+    ChangeIfSupported([&] { dir_.SetUnixPermissions(name_, mode); });
+}
+
+void RestoreTarget::ChangeFileIfSupported(const Common::Error& error) {
+  if (!Failed() && error.Code() != Errors::NotSupported)
+    StoreError(error);
 }
 
 void RestoreTarget::OfferExtraValue(uint32_t value) {

@@ -8,12 +8,24 @@
 
 namespace RestoreHelpers {
 
+// What a file system changes through a file that the restore holds open, so that the change reaches that file
+// whatever has its name by then. Each answers its failure.
+class OpenFileChanges {
+public:
+  virtual Common::Error SetOwner(o_file& file, uint32_t uid, uint32_t gid) const = 0;
+  virtual Common::Error SetMode(o_file& file, uint32_t mode) const = 0;
+
+protected:
+  ~OpenFileChanges() = default;
+};
+
 // The item that a restore brings back, and the restore's sticky error. An item is created once, and only ever
 // as one type. If the error is still held at destruction, the item is removed, unless it is a directory.
 class RestoreTarget final : public file_object {
 public:
-  // Borrows both.
-  RestoreTarget(o_dir& dir, const char16_t* name) : dir_(dir), name_(name) {}
+  // Borrows all three. Without `changes`, the owner and the mode of a file are set by its name.
+  RestoreTarget(o_dir& dir, const char16_t* name, const OpenFileChanges* changes)
+      : dir_(dir), name_(name), changes_(changes) {}
   ~RestoreTarget() override;
 
   // Each creates the item unless that has been done, and tells whether it now exists with this type.
@@ -47,12 +59,15 @@ private:
 
   template <typename Change>
   void ChangeIfSupported(Change change);
+  void ChangeFileIfSupported(const Common::Error& error);
+  void SetMode(uint32_t mode);
 
   // Of what already has the name, as far as the directory can tell.
   std::optional<ItemType> ExistingType();
 
   o_dir& dir_;
   const char16_t* const name_;
+  const OpenFileChanges* const changes_;
   std::optional<ItemType> type_;
   std::unique_ptr<o_file> file_;
 };

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "core/common/bytes.h"
+#include "core/file/unix/item_handle.h"
 #include "core/file/unix/posix_error.h"
 
 using namespace FileSystem;
@@ -20,17 +21,34 @@ Common::Error AttributeError(int errnum, uint32_t defaultCode, const std::string
   return AttributeErrorKind.Make(code, MessageOf(code), tag, path.c_str(), name.c_str()).AddPosixError(errnum);
 }
 
+// A descriptor that holds its item only by its path answers none of the calls on descriptors, and is reached through
+// its own path instead.
+ssize_t ListNames(int descriptor, const std::string& path, char* list, size_t size) {
+  if (descriptor == -1)
+    return llistxattr(path.c_str(), list, size);
+  const ssize_t result = flistxattr(descriptor, list, size);
+  return result == -1 && errno == EBADF ? listxattr(DescriptorPath(descriptor).c_str(), list, size) : result;
+}
+
+ssize_t GetValue(int descriptor, const std::string& path, const std::string& name, void* value, size_t size) {
+  if (descriptor == -1)
+    return lgetxattr(path.c_str(), name.c_str(), value, size);
+  const ssize_t result = fgetxattr(descriptor, name.c_str(), value, size);
+  return result == -1 && errno == EBADF ? getxattr(DescriptorPath(descriptor).c_str(), name.c_str(), value, size)
+                                        : result;
+}
+
 } // namespace
 
-Common::Error GetXAttrNameList(const std::string& path, std::vector<std::string>& names) {
+Common::Error GetXAttrNameList(int descriptor, const std::string& path, std::vector<std::string>& names) {
   names.clear();
-  const ssize_t size = llistxattr(path.c_str(), nullptr, 0);
+  const ssize_t size = ListNames(descriptor, path, nullptr, 0);
   if (size < 0)
     return MakePosixError(Errors::NotSupported, Source.Tag("GetXAttrNameList", 29), path.c_str());
 
   std::vector<uint8_t> list(size);
   errno = ERANGE; // Stands when the call succeeds with another size.
-  if (llistxattr(path.c_str(), reinterpret_cast<char*>(list.data()), list.size()) != size)
+  if (ListNames(descriptor, path, reinterpret_cast<char*>(list.data()), list.size()) != size)
     return MakePosixError(Errors::NotSupported, Source.Tag("GetXAttrNameList", 34), path.c_str());
 
   Common::ByteReader reader(list);
@@ -39,16 +57,17 @@ Common::Error GetXAttrNameList(const std::string& path, std::vector<std::string>
   return {};
 }
 
-Common::Error GetXattrSize(const std::string& path, const std::string& name, size_t& size) {
-  const ssize_t result = lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+Common::Error GetXattrSize(int descriptor, const std::string& path, const std::string& name, size_t& size) {
+  const ssize_t result = GetValue(descriptor, path, name, nullptr, 0);
   if (result < 0)
     return AttributeError(errno, Errors::ReadFailed, path, name, Source.Tag("GetXattr", 45));
   size = result;
   return {};
 }
 
-Common::Error GetXattr(const std::string& path, const std::string& name, std::span<uint8_t> room, size_t& size) {
-  const ssize_t result = lgetxattr(path.c_str(), name.c_str(), room.data(), room.size());
+Common::Error GetXattr(int descriptor, const std::string& path, const std::string& name, std::span<uint8_t> room,
+                       size_t& size) {
+  const ssize_t result = GetValue(descriptor, path, name, room.data(), room.size());
   // Given no room at all, the call succeeds and tells the size that it would need.
   if (result < 0 || static_cast<size_t>(result) > room.size())
     return AttributeError(result < 0 ? errno : ERANGE, Errors::ReadFailed, path, name, Source.Tag("GetXattr", 54));

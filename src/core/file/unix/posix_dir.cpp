@@ -1,8 +1,10 @@
 #include "core/file/unix/posix_dir.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "core/common/unix/safe_close.h"
 #include "core/file/out_of_memory.h"
 #include "core/file/unix/identifier.h"
+#include "core/file/unix/item_handle.h"
 #include "core/file/unix/name_conversion.h"
 #include "core/file/unix/posix_error.h"
 #include "core/file/unix/posix_iterators.h"
@@ -52,6 +55,46 @@ const char* GetSpecialPath(SpecialDir id) {
   }
 }
 
+// Makes the file of a descriptor that `open` gives for `flags`, and holds its lock before it is emptied. The
+// directory keeps the error when there is none.
+template <typename Open>
+posix_file* OpenFileWith(const file_object& dir, const std::string& path, int flags, LockMode lockMode, LineTag tag,
+                         Open open) {
+  const auto fail = [&](Common::Error error) {
+    dir.ReplaceError(std::move(error));
+    return nullptr;
+  };
+
+  const bool locked = lockMode == LockMode::WholeFile;
+  const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+  if (writing)
+    IgnoreFileSizeSignal();
+
+  const int fd = open(locked ? flags & ~O_TRUNC : flags);
+  if (fd == -1)
+    return fail(MakePosixError(Errors::OpenFailed, tag, path.c_str()));
+  if (fcntl(fd, F_SETFD, FD_CLOEXEC) == -1) {
+    const Common::Descriptor unusable(fd);
+    return fail(MakePosixError(Errors::OpenFailed, tag, path.c_str()));
+  }
+  std::unique_ptr<posix_file> file(new (std::nothrow) posix_file(fd, lockMode));
+  if (!file) {
+    LinuxExClose(fd);
+    return fail(MakeError(Errors::OutOfMemory, tag));
+  }
+
+  if (locked) {
+    const Common::Error refusal = DoLockFileHandle(fd, writing ? RangeLock::Exclusive : RangeLock::Shared, false, 0, 0);
+    if (refusal.Failed())
+      return fail(MakeError(Errors::AccessDenied, tag).SetCause(refusal));
+    if (flags & O_TRUNC)
+      file->Truncate(0);
+    if (file->Failed())
+      return fail(MakePosixError(Errors::OpenFailed, tag, path.c_str()).SetCause(file->TakeLastError()));
+  }
+  return file.release();
+}
+
 } // namespace
 
 ri_file* posix_dir::OpenFile(const char16_t* name, LockMode lockMode) {
@@ -59,7 +102,7 @@ ri_file* posix_dir::OpenFile(const char16_t* name, LockMode lockMode) {
 }
 
 ri_file* posix_dir::OpenFile(const i_dir::iterator* item, LockMode lockMode) {
-  return Open(GetPath(item), O_RDONLY, lockMode, 0);
+  return OpenItem(item, O_RDONLY, lockMode);
 }
 
 ri_file* posix_dir::OpenFile(const file_identifier* id, LockMode lockMode) {
@@ -71,7 +114,7 @@ ro_file* posix_dir::OpenFile(const char16_t* name, LockMode lockMode, ForWriting
 }
 
 ro_file* posix_dir::OpenFile(const i_dir::iterator* item, LockMode lockMode, ForWriting) {
-  return Open(GetPath(item), O_WRONLY, lockMode, 0);
+  return OpenItem(item, O_WRONLY, lockMode);
 }
 
 ro_file* posix_dir::OpenFile(const file_identifier* id, LockMode lockMode, ForWriting) {
@@ -83,7 +126,7 @@ rio_file* posix_dir::OpenFile(const char16_t* name, LockMode lockMode, ForUpdate
 }
 
 rio_file* posix_dir::OpenFile(const i_dir::iterator* item, LockMode lockMode, ForUpdate) {
-  return Open(GetPath(item), O_RDWR, lockMode, 0);
+  return OpenItem(item, O_RDWR, lockMode);
 }
 
 rio_file* posix_dir::OpenFile(const file_identifier* id, LockMode lockMode, ForUpdate) {
@@ -91,7 +134,12 @@ rio_file* posix_dir::OpenFile(const file_identifier* id, LockMode lockMode, ForU
 }
 
 rio_file* posix_dir::Create(const char16_t* name, LockMode lockMode, const AccessRights* access) {
-  posix_file* file = Open(GetPath(name), O_RDWR | O_CREAT | O_TRUNC, lockMode, access ? access->mode : DefaultFileMode);
+  const std::string path = GetPath(name);
+  // A new file is made only where nothing has the name, so that no link is followed and nothing else is opened.
+  posix_file* file =
+      Open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, lockMode, access ? access->mode : DefaultFileMode);
+  if (!file && LastError().Code() == Errors::AlreadyExists)
+    file = Replace(path, lockMode);
   if (LastError().Code() == Errors::OpenFailed)
     ReplaceError(MakeError(Errors::CreateFailed, Source.Tag("Create", 612)).SetCause(LastError()));
   return file;
@@ -127,10 +175,15 @@ i_dir::iterator* posix_dir::GetIterator() {
   const LineTag tag = Source.Tag("GetIterator", 731);
   ReplaceError({});
   DirStream stream(opendir(nativePath_.c_str()));
-  if (stream)
-    return CatchOutOfMemory(*this, tag, [&] { return CreateIterator(nativePath_.c_str(), std::move(stream)); });
-  StoreError(MakePosixError(Errors::OpenFailed, tag, nativePath_.c_str()));
-  return nullptr;
+  if (!stream) {
+    StoreError(MakePosixError(Errors::OpenFailed, tag, nativePath_.c_str()));
+    return nullptr;
+  }
+  i_dir::iterator* listing =
+      CatchOutOfMemory(*this, tag, [&] { return CreateIterator(nativePath_.c_str(), std::move(stream)); });
+  if (!listing)
+    StoreError(MakeError(Errors::OutOfMemory, tag));
+  return listing;
 }
 
 i_dir::iterator* posix_dir::GetIterator(const char16_t* name) {
@@ -196,39 +249,36 @@ posix_file* posix_dir::Open(const std::string& path, int flags, LockMode lockMod
   const LineTag tag = Source.Tag("Open", 487);
   if (!CheckPath(path, Errors::OpenFailed, tag))
     return nullptr;
-  const auto fail = [&](Common::Error error) {
-    ReplaceError(std::move(error));
+  return OpenFileWith(*this, path, flags, lockMode, tag,
+                      [&](int openFlags) { return LinuxExOpen(path.c_str(), openFlags, static_cast<int>(mode)); });
+}
+
+posix_file* posix_dir::OpenItem(const i_dir::iterator* item, int flags, LockMode lockMode) {
+  const auto* described = dynamic_cast<const self_iterator*>(item);
+  if (!described || described->Failed())
+    return Open(GetPath(item), flags, lockMode, 0);
+  const std::string path = GetPath(item);
+  if (Failed())
     return nullptr;
-  };
+  return OpenFileWith(*this, path, flags, lockMode, Source.Tag("Open", 487),
+                      [&](int openFlags) { return described->Handle().Reopen(openFlags); });
+}
 
-  const bool locked = lockMode == LockMode::WholeFile;
-  const bool writing = (flags & O_ACCMODE) != O_RDONLY;
-  if (writing)
-    IgnoreFileSizeSignal();
-
-  const int fd = LinuxExOpen(path.c_str(), locked ? flags & ~O_TRUNC : flags, static_cast<int>(mode));
-  if (fd == -1)
-    return fail(MakePosixError(Errors::OpenFailed, tag, path.c_str()));
-  if (fcntl(fd, F_SETFD, FD_CLOEXEC) == -1) {
-    const Common::Descriptor unusable(fd);
-    return fail(MakePosixError(Errors::OpenFailed, tag, path.c_str()));
+posix_file* posix_dir::Replace(const std::string& path, LockMode lockMode) {
+  const LineTag tag = Source.Tag("Open", 487);
+  const ItemHandle existing(path);
+  if (!existing.IsOpen() || S_ISDIR(existing.Status().st_mode)) {
+    if (existing.IsOpen())
+      errno = EISDIR;
+    ReplaceError(MakePosixError(Errors::OpenFailed, tag, path.c_str()));
+    return nullptr;
   }
-  std::unique_ptr<posix_file> file(new (std::nothrow) posix_file(fd, lockMode));
-  if (!file) {
-    LinuxExClose(fd);
-    return fail(MakeError(Errors::OutOfMemory, tag));
-  }
-
-  if (locked) {
-    const Common::Error refusal = DoLockFileHandle(fd, writing ? RangeLock::Exclusive : RangeLock::Shared, false, 0, 0);
-    if (refusal.Failed())
-      return fail(MakeError(Errors::AccessDenied, tag).SetCause(refusal));
-    if (flags & O_TRUNC)
-      file->Truncate(0);
-    if (file->Failed())
-      return fail(MakePosixError(Errors::OpenFailed, tag, path.c_str()).SetCause(file->TakeLastError()));
-  }
-  return file.release();
+  // A link, a FIFO or a device that has the name is left as it is, and the name stays taken.
+  if (!S_ISREG(existing.Status().st_mode))
+    return nullptr;
+  ReplaceError({});
+  return OpenFileWith(*this, path, O_RDWR | O_TRUNC, lockMode, tag,
+                      [&](int openFlags) { return existing.Reopen(openFlags); });
 }
 
 posix_dir::iterator* posix_dir::CreateIterator(const char* path, DirStream stream) {
@@ -281,7 +331,6 @@ i_dir::iterator* posix_dir::Describe(const std::string& path, LineTag tag) {
   if (!CheckPath(path, Errors::OpenFailed, tag))
     return nullptr;
   std::unique_ptr<self_iterator> item(CatchOutOfMemory(*this, tag, [&] { return CreateSelfIterator(path.c_str()); }));
-  if (item)
-    StoreError(item->TakeLastError());
+  StoreError(item ? item->TakeLastError() : MakeError(Errors::OutOfMemory, tag));
   return Failed() ? nullptr : item.release();
 }

@@ -87,7 +87,7 @@ protected:
   // `flags` and `mode` are those of open. Under LockMode::WholeFile, O_TRUNC waits until the lock is held.
   virtual posix_file* Open(const std::string& path, int flags, LockMode lockMode, uint32_t mode);
 
-  // Never null: a lack of memory is thrown.
+  // A lack of memory may be thrown, or answered with null.
   virtual iterator* CreateIterator(const char* path, DirStream stream);
   virtual self_iterator* CreateSelfIterator(const char* path);
 
@@ -102,6 +102,12 @@ private:
   // Both store an error when they answer false.
   bool CheckPath(const std::string& path, uint32_t code, LineTag tag);
   bool CheckNotSymLink(const std::string& path, LineTag tag);
+
+  // An iterator that describes one item opens that very item; any other opens whatever has its name.
+  posix_file* OpenItem(const i_dir::iterator* item, int flags, LockMode lockMode);
+
+  // The existing regular file at `path`, opened to be emptied. Anything else there keeps the name.
+  posix_file* Replace(const std::string& path, LockMode lockMode);
 
   posix_dir* OpenPath(std::string path);
   i_dir::iterator* Describe(const std::string& path, LineTag tag);

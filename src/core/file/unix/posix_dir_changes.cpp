@@ -8,6 +8,7 @@
 
 #include "core/common/localized_text.h"
 #include "core/file/out_of_memory.h"
+#include "core/file/unix/item_handle.h"
 #include "core/file/unix/name_conversion.h"
 #include "core/file/unix/posix_dir.h"
 #include "core/file/unix/posix_error.h"
@@ -80,7 +81,15 @@ void posix_dir::SetUnixOwner(const char16_t* name, uint32_t uid, uint32_t gid) {
 void posix_dir::SetUnixPermissions(const char16_t* name, uint32_t mode) {
   const LineTag tag = Source.Tag("SetUnixPermissions", 137);
   const std::string path = GetPath(name);
-  if (CheckPath(path, Errors::OpenFailed, tag) && CheckNotSymLink(path, tag) && chmod(path.c_str(), mode) != 0)
+  if (!CheckPath(path, Errors::OpenFailed, tag))
+    return;
+  // The mode goes to the item that was checked, not to whatever has its name by then.
+  const ItemHandle item(path);
+  if (!item.IsOpen())
+    StoreError(MakePosixError(Errors::ReadFailed, tag, path.c_str()));
+  else if (S_ISLNK(item.Status().st_mode))
+    StoreError(MakeError(Errors::NotSupported, tag));
+  else if (item.ChangeMode(mode) != 0)
     StoreError(MakePosixError(Errors::AccessDenied, tag, path.c_str()));
 }
 

@@ -1,5 +1,6 @@
 // The IOCTL requests that posix_dir answers.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
@@ -61,8 +62,9 @@ void posix_dir::IOCTL(void* request) {
 void posix_dir::SetItemTimes(const SetItemTimesRequest& request) {
   const LineTag tag = Source.Tag("IOCTL", 47);
   const std::string path = GetPath(request.name);
+  // Should a link take the name after the check, its own times are set, not those of its target.
   if (CheckPath(path, Errors::OpenFailed, tag) && CheckNotSymLink(path, tag) &&
-      utimes(path.c_str(), TimesOf(request).data()) != 0)
+      utimensat(AT_FDCWD, path.c_str(), SpecifiedTimesOf(request).data(), AT_SYMLINK_NOFOLLOW) != 0)
     StoreError(MakeError(Errors::WriteFailed, tag));
 }
 

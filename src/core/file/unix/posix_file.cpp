@@ -69,6 +69,8 @@ int64_t posix_base_file::SeekEnd(int64_t delta) {
     StoreError(MakePosixError(Errors::SeekFailed, Source.Tag("SeekEnd", 181)));
     return 0;
   }
+  // The failed seek from the end is answered; whatever happens now is the answer to this call.
+  ReplaceError({});
   return Seek(static_cast<int64_t>(static_cast<uint64_t>(status.st_size) + static_cast<uint64_t>(delta)));
 }
 

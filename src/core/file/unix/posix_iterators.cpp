@@ -126,7 +126,9 @@ const char16_t* posix_dir::stat_iterator::SymLinkTarget() const {
     return known_.linkTarget.c_str();
 
   char bytes[PATH_MAX] = {};
-  if (readlink(known_.linkPath.c_str(), bytes, sizeof bytes - 1) < 1)
+  const ssize_t length = known_.linkDescriptor != -1 ? readlinkat(known_.linkDescriptor, "", bytes, sizeof bytes - 1)
+                                                     : readlink(known_.linkPath.c_str(), bytes, sizeof bytes - 1);
+  if (length < 1)
     return nullptr;
   return CatchOutOfMemory(*this, Source.Tag("SymLinkTarget", 171), [&] {
     // An unchanged target stays where it is, for whoever holds the earlier answer.
@@ -143,13 +145,16 @@ void posix_dir::stat_iterator::AcquireAllocatedSize() const {
     known_.allocatedSize = static_cast<uint64_t>(status->st_blocks) * StatBlockSize;
 }
 
-void posix_dir::stat_iterator::DoStat(const std::string& path) const {
+void posix_dir::stat_iterator::DoStat(const std::string& path, const ItemHandle* handle) const {
   known_.status.reset();
   struct stat status;
-  if (lstat(path.c_str(), &status) != 0)
+  if (handle ? !handle->IsOpen() : lstat(path.c_str(), &status) != 0)
     return StoreError(MakePosixError(Errors::ReadFailed, Source.Tag("DoStat", 194), path.c_str()));
+  if (handle)
+    status = handle->Status();
   if (S_ISLNK(status.st_mode)) {
     known_.linkPath = path;
+    known_.linkDescriptor = handle ? handle->Descriptor() : -1;
     known_.linkRead = false;
   }
   known_.status = status;
@@ -205,7 +210,9 @@ bool posix_dir::iterator::CheckEntry(LineTag tag) const {
   return !Failed();
 }
 
-posix_dir::self_iterator::self_iterator(const std::string& path) : name_(LastNameOf(path)) { DoStat(path); }
+posix_dir::self_iterator::self_iterator(const std::string& path) : name_(LastNameOf(path)), handle_(path) {
+  DoStat(path, &handle_);
+}
 
 void posix_dir::self_iterator::Next() { StoreError(MakeError(Errors::NotSupported, Source.Tag("Next", 322))); }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/file/unix/item_handle.h"
 #include "core/file/unix/posix_dir.h"
 
 // Describes an item as lstat does: a symbolic link as the link, never as its target.
@@ -38,7 +39,8 @@ protected:
   virtual void StatFile() const = 0;
   virtual void AcquireAllocatedSize() const;
 
-  void DoStat(const std::string& path) const;
+  // With a handle, the item is described by the handle's status, and a link is read through it.
+  void DoStat(const std::string& path, const ItemHandle* handle = nullptr) const;
   bool HasStatus() const noexcept { return known_.status.has_value(); }
   void ForgetItem() noexcept { known_ = {}; }
 
@@ -49,7 +51,8 @@ private:
     std::optional<struct stat> status;
     std::optional<uint64_t> allocatedSize;
     std::string linkPath;
-    bool linkRead = false; // Whether readlink was tried since the status was read.
+    int linkDescriptor = -1; // Borrowed; the link is read by its path without one.
+    bool linkRead = false;   // Whether readlink was tried since the status was read.
     std::u16string linkTarget;
   };
 
@@ -79,7 +82,7 @@ private:
   const dirent* entry_ = nullptr;
 };
 
-// Describes one item as it was when the iterator was made, and never moves.
+// Describes one item as it was when the iterator was made, and never moves. It holds that item, not its name.
 class posix_dir::self_iterator final : public stat_iterator {
 public:
   explicit self_iterator(const std::string& path);
@@ -87,8 +90,12 @@ public:
   void Next() override;
   const char* GetNativeName() const override { return name_.c_str(); }
 
+  // Open while the iterator holds no error.
+  const ItemHandle& Handle() const noexcept { return handle_; }
+
 private:
   void StatFile() const override;
 
   const std::string name_;
+  const ItemHandle handle_;
 };

@@ -2,6 +2,7 @@
 
 #include <linux/limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <new>
 #include <optional>
@@ -83,10 +84,12 @@ Common::Error CheckStaysInside(const std::string& dirPath, const std::string& na
                             path.c_str());
 }
 
-class PosixRestoreChunkProcessor final : public RestoreHelpers::CommonRestoreChunkProcessor {
+// The owner and the mode of a restored file go through its descriptor, not by a name that another may take.
+class PosixRestoreChunkProcessor final : private RestoreHelpers::OpenFileChanges,
+                                         public RestoreHelpers::CommonRestoreChunkProcessor {
 public:
   PosixRestoreChunkProcessor(o_dir& dir, const char16_t* name, const char16_t* dirPath)
-      : CommonRestoreChunkProcessor(dir, name), dirPath_(ToNativeName(dirPath ? dirPath : u"")),
+      : CommonRestoreChunkProcessor(dir, name, this), dirPath_(ToNativeName(dirPath ? dirPath : u"")),
         name_(ToNativeName(name)) {}
 
   Common::Error ProcessChunk(ChunkKind kind, std::unique_ptr<i_file>& chunk, const RestoreContext& context) override {
@@ -108,6 +111,24 @@ public:
 
 private:
   posix_file* File() { return dynamic_cast<posix_file*>(Target().File()); }
+
+  Common::Error SetOwner(o_file& file, uint32_t uid, uint32_t gid) const override {
+    if (fchown(DescriptorOf(file), uid, gid) == 0)
+      return {};
+    return MakePosixError(Errors::AccessDenied, Source.Tag("SetUnixOwner", 129), (dirPath_ + name_).c_str());
+  }
+
+  Common::Error SetMode(o_file& file, uint32_t mode) const override {
+    if (fchmod(DescriptorOf(file), mode) == 0)
+      return {};
+    return MakePosixError(Errors::AccessDenied, Source.Tag("SetUnixPermissions", 135), (dirPath_ + name_).c_str());
+  }
+
+  // -1, which the system refuses, for a file that is not of this file system.
+  static int DescriptorOf(o_file& file) {
+    const auto* local = dynamic_cast<const posix_base_file*>(&file);
+    return local ? local->GetDescriptor() : -1;
+  }
 
   Common::Error Set(const ExtendedAttribute& attribute) {
     return SetXattr(File()->GetDescriptor(), dirPath_ + name_, attribute.name, attribute.value);

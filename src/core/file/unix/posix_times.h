@@ -23,3 +23,10 @@ template <typename Request>
 std::array<timeval, 2> TimesOf(const Request& request) {
   return {ToTimeval(request.accessTime), ToTimeval(request.modificationTime)};
 }
+
+// The same as utimensat takes them.
+template <typename Request>
+std::array<timespec, 2> SpecifiedTimesOf(const Request& request) {
+  const std::array<timeval, 2> times = TimesOf(request);
+  return {timespec{times[0].tv_sec, times[0].tv_usec * 1000}, timespec{times[1].tv_sec, times[1].tv_usec * 1000}};
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+
+#include "core/common/unix/safe_close.h"
+
+// A path that leads to the very item that `fd` holds, for the calls that only take paths. A link is reached as the
+// link, not as what it points to.
+std::string DescriptorPath(int fd);
+
+// An item held by a descriptor that was opened for its path alone (O_PATH), without following a link in the last
+// name. Whatever is renamed or swapped in under that name later, the descriptor stays on this one item, so what is
+// decided from its status holds for whatever is then done through it. Holding it opens nothing for data: a FIFO
+// does not block, and a device sees nothing.
+class ItemHandle : Common::NonCopyable {
+public:
+  // Leaves errno set, and the handle closed, when the item cannot be reached.
+  explicit ItemHandle(const std::string& path);
+
+  bool IsOpen() const noexcept { return item_.IsOpen(); }
+  int Descriptor() const noexcept { return item_.Get(); }
+  const struct stat& Status() const noexcept { return status_; }
+
+  // chmod of this very item, which must not be a symbolic link.
+  int ChangeMode(uint32_t mode) const;
+
+  // Opens this item, which must be a regular file or a directory, through the host's library. `flags` are those of
+  // open; the descriptor is blocking. -1 with errno set when that fails, or when what was opened is another item.
+  int Reopen(int flags) const;
+
+private:
+  std::string path_;
+  struct stat status_ {}; // Filled before the descriptor is kept.
+  Common::Descriptor item_;
+};

@@ -1,0 +1,106 @@
+#pragma once
+
+// Another user at work beside an operation: one name of a directory is swapped, as fast as the system allows,
+// between a regular file, a symbolic link to a file outside the directory and a FIFO.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "core/common/non_copyable.h"
+#include "core/common/unix/safe_close.h"
+#include "tests/support/temporary_directory.h"
+
+namespace Testing {
+
+class ItemSwapper : Common::NonCopyable {
+public:
+  static constexpr std::string_view InsideContent = "inside, and nothing else";
+  static constexpr std::string_view OutsideContent = "outside: never to be read or changed";
+  static constexpr mode_t OutsideMode = S_IFREG | 0600;
+
+  // Swaps `dir`/`name` until destroyed. The file outside lies in a directory of its own.
+  ItemSwapper(const std::filesystem::path& dir, const std::string& name) : dir_(dir), name_(name) {
+    WriteFile(outside_ / "victim", OutsideContent);
+    std::filesystem::permissions(outside_ / "victim", std::filesystem::perms{OutsideMode & 07777});
+    victimModified_ = StatusOf(outside_ / "victim").st_mtim;
+    // Each kind is kept under a second name of its own, so that a swap is one rename of a new hard link.
+    WriteFile(keep_ / "file", InsideContent);
+    std::filesystem::create_symlink(outside_ / "victim", keep_ / "link");
+    EXPECT_EQ(mkfifo((keep_ / "fifo").c_str(), 0600), 0);
+    swapper_ = std::thread([this] { Swap(); });
+  }
+
+  ~ItemSwapper() {
+    stop_ = true;
+    swapper_.join();
+  }
+
+  const std::filesystem::path& Outside() const { return outside_.Path(); }
+
+  // Runs `round` on a thread of its own until it has run `rounds` times or for `time`, whichever comes first.
+  // A round that is still running some seconds later is blocked, most likely in an open of the FIFO: that fails
+  // the test, and the FIFO is given a writer until the round comes back.
+  void RunRounds(size_t rounds, std::chrono::milliseconds time, const std::function<void()>& round) const {
+    const auto end = std::chrono::steady_clock::now() + time;
+    std::future<void> done = std::async(std::launch::async, [&] {
+      for (size_t i = 0; i < rounds && std::chrono::steady_clock::now() < end; ++i)
+        round();
+    });
+    if (done.wait_until(end + std::chrono::seconds(5)) == std::future_status::ready)
+      return done.get();
+
+    ADD_FAILURE() << "A round did not come back";
+    while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+      Common::Descriptor writer(open((keep_ / "fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    done.get();
+  }
+
+  // Whether the file outside is as it was made.
+  void ExpectOutsideUntouched() const {
+    const struct stat status = StatusOf(outside_ / "victim");
+    EXPECT_EQ(status.st_mode, OutsideMode);
+    EXPECT_EQ(status.st_mtim.tv_sec, victimModified_.tv_sec);
+    EXPECT_EQ(status.st_mtim.tv_nsec, victimModified_.tv_nsec);
+    EXPECT_EQ(ReadFile(outside_ / "victim"), OutsideContent);
+  }
+
+private:
+  static struct stat StatusOf(const std::filesystem::path& path) {
+    struct stat status {};
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    return status;
+  }
+
+  void Swap() {
+    const std::filesystem::path next = dir_ / ".swapped-in";
+    const std::filesystem::path item = dir_ / name_;
+    for (size_t round = 0; !stop_; ++round) {
+      const char* kind = round % 3 == 0 ? "file" : round % 3 == 1 ? "link" : "fifo";
+      unlink(next.c_str());
+      // An item that the operation has just made gets the name back at the next round.
+      if (link((keep_ / kind).c_str(), next.c_str()) == 0)
+        rename(next.c_str(), item.c_str());
+    }
+    unlink(next.c_str());
+  }
+
+  const std::filesystem::path dir_;
+  const std::string name_;
+  const TemporaryDirectory outside_;
+  const TemporaryDirectory keep_;
+  timespec victimModified_{};
+  std::atomic<bool> stop_ = false;
+  std::thread swapper_;
+};
+
+} // namespace Testing
