@@ -81,4 +81,25 @@ TEST_F(LogRequest, AFailedSelectionDeliversNoneOfItsRows) {
   EXPECT_TRUE(answers.units.empty());
 }
 
+// A failure of any operation of the host's units fails the request with that error, before any row is delivered.
+TEST_F(LogRequest, AFailureOfAnyLentOperationFailsTheRequest) {
+  logs.rows = {RowAt(0, u"not to be delivered")};
+  UnitPtr selector;
+  UnitPtr options;
+  const std::vector<Common::Error> thrown = FailEachLendingCall(
+      [&] {
+        selector = Lent(Composite({{"Activity", WithTrait(Nil(), "ValueIn", Array(NumberedGuid(2), NumberedGuid(1)))},
+                                   {"StartDate", int64_t{-5}}}));
+        options = Lent(Options({{"Severity", WithTrait(2U, "ValueIn", Array(1U, 4U))}, {"FullLineOutput", true}}));
+      },
+      [&] {
+        if (Collect(std::move(selector), std::move(options)) != Codes{})
+          throw error;
+      });
+  ASSERT_GT(thrown.size(), 20u);
+  for (const Common::Error& failure : thrown)
+    EXPECT_THAT(CodesOf(failure), testing::Contains(CodeOfLendingFault)) << "call " << &failure - &thrown[0] + 1;
+  EXPECT_TRUE(answers.units.empty());
+}
+
 } // namespace

@@ -188,6 +188,32 @@ TEST(Binding, FailureAnywhereInTheResultIsThrownAndLeavesNoUnit) {
   }
 }
 
+// What cannot be read stays empty, so a failure of the host's units may only leave members out or be thrown.
+TEST(Binding, AFailureOfAnyLentOperationIsThrownOrLeavesMembersOut) {
+  UnitPtr argument;
+  const std::vector<Common::Error> read = FailEachLendingCall(
+      [&] {
+        argument = Lent(
+            Composite({{"Selection",
+                        Composite({{"Filter", Composite({{"Code", Optional(12u)}, {"JobIds", Optional(Array(Id(2)))}})},
+                                   {"Limit", 22u}})}}));
+      },
+      [&] { ReadArgument(argument); });
+  EXPECT_GT(read.size(), 20u);
+  for (const Common::Error& failure : read)
+    EXPECT_TRUE(!failure.Failed() || CodesOf(failure) == Codes{CodeOfLendingFault}) << testing::PrintToString(failure);
+
+  const Tools::Log::Result result = TwoRows();
+  UnitPtr unit;
+  const std::vector<Common::Error> written = FailEachLendingCall(
+      [&] { unit = Nil(); }, [&] { Tools::Log::WriteSelectResult(unit, result, LendingUnitFactory()); });
+  EXPECT_GT(written.size(), 40u);
+  for (const Common::Error& failure : written) {
+    EXPECT_EQ(CodesOf(failure), Codes{CodeOfLendingFault}) << "call " << &failure - &written[0] + 1;
+    EXPECT_FALSE(unit);
+  }
+}
+
 TEST(Binding, ConfigureTextsAreBareStrings) {
   EXPECT_EQ(Tools::Log::ReadConfigureArgument(*Value(u"\u00E9\0more"s)), "\xC3\xA9");
   EXPECT_EQ(Thrown([] {

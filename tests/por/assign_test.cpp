@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "enterprise/common/por/for_each.h"
 #include "enterprise/common/por/util/copy.h"
 #include "enterprise/common/por/util/equal.h"
 #include "tests/support/errors.h"
@@ -66,6 +67,41 @@ TEST(Assign, UnitAssignedToItselfStaysAsItIs) {
     EXPECT_TRUE(AreUnitsEqual(*unit, *RandomUnits(seed).Next())) << seed;
   }
 }
+
+// Sets every value below the unit, but none in a trait, to the default of its kind, and empties every array.
+struct Blanker {
+  template <typename Value>
+  void Visit(Value& value) {
+    using T = TypeOfValue<Value>;
+    if constexpr (std::is_same_v<T, ArrayTag>) {
+      value.Clear();
+    } else if constexpr (std::is_same_v<T, CompositeTag>) {
+      Por::ForEachProperty(value, [](Modification::Property& property) { Blank(property.unit()); });
+    } else if constexpr (!std::is_same_v<T, NilTag>) {
+      value.Set(T{});
+    }
+  }
+
+  static void Blank(Modification::Unit& unit) {
+    Blanker blanker;
+    Modification::Detail::UnitVisitorAdaptor<Blanker> adaptor(blanker);
+    unit.Accept(adaptor);
+  }
+};
+
+using RandomAssignment = testing::TestWithParam<ModelPair>;
+
+TEST_P(RandomAssignment, GivesAUnitEqualToItsSource) {
+  for (uint32_t seed = 0; seed < 500; ++seed) {
+    const UnitPtr source = RandomUnits(seed, GetParam().source()).Next();
+    const UnitPtr target = RandomUnits(seed, GetParam().target()).Next();
+    Blanker::Blank(*target);
+    AssignUnit(*target, *source, GetParam().target());
+    ASSERT_TRUE(AreUnitsEqual(*target, *source) && AreUnitsEqual(*source, *target)) << seed;
+  }
+}
+
+INSTANTIATE_OVER_MODEL_PAIRS(RandomAssignment);
 
 TEST(Assign, SourceMayLieInsideTheTargetOrAroundIt) {
   const UnitPtr target = Composite({{"a", Array(Composite({{"a", Array(1, 2)}, {"b", 3}}))}, {"b", 0}});

@@ -22,13 +22,18 @@ Builder Reopen(UnitPtr value) { return NewBuilder().Unit(*Composite({{"p", std::
 
 std::string Closed(const Builder& builder) { return Shown(builder.End().Result()); }
 
-TEST(UnitBuilder, ReplayEqualsItsSource) {
+using RandomReplay = testing::TestWithParam<ModelPair>;
+
+TEST_P(RandomReplay, EqualsItsSource) {
   for (uint32_t seed = 0; seed < 1000; ++seed) {
-    const UnitPtr source = RandomUnits(seed).Next();
-    const UnitPtr replay = NewBuilder().Unit(*source).End().Result();
-    ASSERT_TRUE(Util::AreUnitsEqual(*source, *replay)) << Shown(source) << Shown(replay);
+    const UnitPtr source = RandomUnits(seed, GetParam().source()).Next();
+    const UnitPtr replay = Util::MakeUnitBuilder(GetParam().target()).Unit(*source).End().Result();
+    ASSERT_TRUE(Util::AreUnitsEqual(*source, *replay) && Util::AreUnitsEqual(*replay, *source))
+        << Shown(source) << Shown(replay);
   }
 }
+
+INSTANTIATE_OVER_MODEL_PAIRS(RandomReplay);
 
 TEST(UnitBuilder, ResultIsTheRootClosedLastAndIsGivenOnce) {
   const Builder builder = NewBuilder();

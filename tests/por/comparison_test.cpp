@@ -138,21 +138,17 @@ TEST(Ordering, LentTraitsAreComparedByWhatTheyHold) {
   EXPECT_EQ(CompareUnits(*Lent(WithTraits(0, {{"x", 5}, {"x", 1}})), *Lent(WithTrait(0, "x", 3))), -1);
 }
 
-TEST(RandomTrees, CopiesAreEqualAndTheOrderAgreesWithEquality) {
-  Construction::UnitFactory* hostFactory = nullptr;
-  GetPorViewUnitFactory(&hostFactory);
-  ASSERT_NE(hostFactory, nullptr);
-  ASSERT_NE(hostFactory, &GetDefaultUnitFactory());
+using RandomOrder = testing::TestWithParam<ModelPair>;
 
-  // The host makes the trees, so nothing here can depend on the classes of our own units.
-  RandomUnits random(1, *hostFactory);
+TEST_P(RandomOrder, CopiesAreEqualAndTheOrderAgreesWithEquality) {
+  RandomUnits random(1, GetParam().source());
   std::vector<UnitPtr> trees;
   std::set<uint32_t> kinds;
   for (int i = 0; i < 300; ++i) {
     const View::Unit& tree = *trees.emplace_back(random.Next(i % 4));
     kinds.insert(GetValueTypeIndex(tree));
-    const UnitPtr copy = CopyUnit(tree, i % 3 ? GetDefaultUnitFactory() : *hostFactory);
-    ASSERT_TRUE(AreUnitsEqual(tree, *copy)) << i;
+    const UnitPtr copy = CopyUnit(tree, GetParam().target());
+    ASSERT_TRUE(AreUnitsEqual(tree, *copy) && AreUnitsEqual(*copy, tree)) << i;
     for (const UnitPtr& other : trees) {
       const int32_t order = CompareUnits(*copy, *other);
       ASSERT_EQ(order, -CompareUnits(*other, *copy)) << i;
@@ -161,6 +157,8 @@ TEST(RandomTrees, CopiesAreEqualAndTheOrderAgreesWithEquality) {
   }
   EXPECT_EQ(kinds.size(), KindCount);
 }
+
+INSTANTIATE_OVER_MODEL_PAIRS(RandomOrder);
 
 // NaN and the empty name are exceptions to the rules above, but the answers must not depend on the model.
 TEST(RandomTrees, BothModelsGiveTheSameAnswersAlsoForNaNAndEmptyNames) {

@@ -112,19 +112,5 @@ TEST(Copy, FactoryThatMakesTheWrongKindIsAnError) {
   }
 }
 
-// A host's unit, or the host's factory, may fail in any operation: the error passes through, and nothing leaks.
-TEST(Copy, AFailureOfAnyOperationPassesThrough) {
-  const UnitPtr source = Lent(WithTrait(Composite({{"a", Array(1, WithTrait(2u, "t"))}, {"b", u"text"}}), "Is", u"x"));
-  for (Construction::UnitFactory* factory : {&GetDefaultUnitFactory(), &LendingUnitFactory()}) {
-    FailLendingCall(0);
-    CopyUnit(*source, *factory);
-    const uint64_t calls = CountLendingCalls();
-    for (uint64_t call = 1; call <= calls; ++call) {
-      FailLendingCall(call);
-      EXPECT_EQ(CodesOf(Thrown([&] { CopyUnit(*source, *factory); })), Codes{CodeOfLendingFault}) << call;
-    }
-  }
-}
-
 } // namespace
 } // namespace Por::Util

@@ -17,28 +17,13 @@
 #include "enterprise/common/por/walk/tree_utils.h"
 #include "enterprise/common/por/walk/unit_walker.h"
 #include "tests/support/errors.h"
+#include "tests/support/recording_walker.h"
 #include "tests/support/unit_texts.h"
 
 namespace Por {
 namespace {
 
 using namespace Testing;
-
-struct RecordingWalker final : Util::UnitWalker {
-  void Begin() override { calls += "("; }
-  void End() override { calls += ")"; }
-  void Property(const Name& name) override { calls += std::string(".") + name.Text(); }
-  void Trait(const Name& name) override { calls += std::string("^") + name.Text(); }
-  void Nil() override { calls += "Nil"; }
-#define RECORD(kind)                                                                                                   \
-  void kind(Util::ArgumentOfKind<Kind::kind>) override { calls += #kind; }
-  POR_FOR_EACH_VALUE_OPERATION(RECORD)
-#undef RECORD
-  void Array() override { calls += "Array"; }
-  void Composite() override { calls += "Composite"; }
-
-  std::string calls;
-};
 
 TEST(UnitWalker, GuideDecidesOrderAndDepth) {
   struct ShallowGuide final : Util::TraitValueGuide {

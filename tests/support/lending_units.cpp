@@ -641,6 +641,24 @@ void FailLendingCall(uint64_t call) {
 
 uint64_t CountLendingCalls() { return calls; }
 
+std::vector<Common::Error> FailEachLendingCall(const std::function<void()>& prepare, const std::function<void()>& run) {
+  FailLendingCall(0);
+  prepare();
+  FailLendingCall(0);
+  run();
+  const uint64_t count = CountLendingCalls();
+
+  std::vector<Common::Error> thrown;
+  for (uint64_t call = 1; call <= count; ++call) {
+    FailLendingCall(0);
+    prepare();
+    FailLendingCall(call);
+    thrown.push_back(Thrown(run));
+  }
+  FailLendingCall(0);
+  return thrown;
+}
+
 Por::Construction::UnitFactory& HostUnitFactory() {
   Por::Construction::UnitFactory* factory = nullptr;
   GetPorViewUnitFactory(&factory);

@@ -12,7 +12,10 @@
 // Any operation of a lending unit, of what it lends or of the factory can be told to throw.
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
+#include "core/common/error.h"
 #include "enterprise/common/por/unit_factory.h"
 
 namespace Testing {
@@ -27,6 +30,11 @@ void FailLendingCall(uint64_t call);
 
 // How many operations have been called since the last FailLendingCall.
 uint64_t CountLendingCalls();
+
+// Runs `prepare`, then `run`, once to count the operations that `run` calls, then again once for each of them with
+// that one failing, and gives what `run` threw in each of these runs (success where it threw nothing), in the order
+// of the failing call. `prepare` runs before every run, with no operation failing.
+std::vector<Common::Error> FailEachLendingCall(const std::function<void()>& prepare, const std::function<void()>& run);
 
 // Whether the tests run with the stand-in host answering GetPorViewUnitFactory with lending units.
 bool HostLendsUnits();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -10,6 +12,7 @@
 #include "enterprise/common/por/unit_factory.h"
 #include "enterprise/common/por/util/array_helpers.h"
 #include "enterprise/common/por/util/utils.h"
+#include "tests/support/lending_units.h"
 
 namespace Testing {
 
@@ -104,5 +107,25 @@ private:
   Por::Construction::UnitFactory& factory_;
   bool odd_;
 };
+
+// A model that trees are made in, and one that they are copied, built or assigned into: each pair of the in-memory
+// model and lending units, for a test over TestWithParam<ModelPair>.
+struct ModelPair {
+  const char* name;
+  Por::Construction::UnitFactory& (*source)();
+  Por::Construction::UnitFactory& (*target)();
+};
+
+inline const ModelPair EachModelPair[] = {
+    {"InMemory", Por::GetDefaultUnitFactory, Por::GetDefaultUnitFactory},
+    {"InMemoryIntoLending", Por::GetDefaultUnitFactory, LendingUnitFactory},
+    {"LendingIntoInMemory", LendingUnitFactory, Por::GetDefaultUnitFactory},
+    {"Lending", LendingUnitFactory, LendingUnitFactory},
+};
+
+inline std::string NameOfModelPair(const testing::TestParamInfo<ModelPair>& info) { return info.param.name; }
+
+#define INSTANTIATE_OVER_MODEL_PAIRS(Suite)                                                                            \
+  INSTANTIATE_TEST_SUITE_P(Models, Suite, testing::ValuesIn(::Testing::EachModelPair), ::Testing::NameOfModelPair)
 
 } // namespace Testing

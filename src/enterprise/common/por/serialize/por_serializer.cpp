@@ -168,8 +168,10 @@ private:
   void StartComposite() {
     if (unit_)
       return;
-    unit_ = factory_.CreateComposite();
-    members_ = &Util::GetCompositeValue(*unit_);
+    // The unit counts as started only once its value is known: a host's unit may fail to show it.
+    UnitPtr composite = factory_.CreateComposite();
+    members_ = &Util::GetCompositeValue(*composite);
+    unit_ = std::move(composite);
     if (classId_)
       Set(Name(std::string(Tags::ClassId)), std::move(classId_));
     if (object_)
@@ -203,8 +205,9 @@ private:
   void StartArray() {
     if (unit_)
       return;
-    unit_ = factory_.CreateArray();
-    elements_ = &GetArrayValue(*unit_);
+    UnitPtr array = factory_.CreateArray();
+    elements_ = &GetArrayValue(*array);
+    unit_ = std::move(array);
   }
 
   Construction::ArrayValue* elements_ = nullptr; // The value of unit_.
