@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -156,6 +157,43 @@ TEST_P(RandomOrder, CopiesAreEqualAndTheOrderAgreesWithEquality) {
     }
   }
   EXPECT_EQ(kinds.size(), KindCount);
+}
+
+// Over units whose names differ the first unmatched name decides, and {c} < {B, c} < {a, an} while {c} > {a, an}.
+// Where only values decide, the order must be transitive.
+TEST_P(RandomOrder, IsTransitiveWhereOnlyValuesDecide) {
+  RandomUnits random(3, GetParam().source(), RandomUnits::WithSharedNames);
+  std::vector<UnitPtr> trees;
+  std::vector<UnitPtr> copies;
+  for (int i = 0; i < 200; ++i) {
+    trees.push_back(random.Next(i % 4));
+    copies.push_back(CopyUnit(*trees.back(), GetParam().target()));
+  }
+
+  // Each comparison is of a tree with a copy in the other model; a tree's copy stands in for it on the right.
+  const size_t count = trees.size();
+  std::vector<int32_t> order(count * count);
+  for (size_t i = 0; i < count; ++i) {
+    for (size_t j = 0; j < count; ++j)
+      order[i * count + j] = CompareUnits(*trees[i], *copies[j]);
+  }
+  size_t chainsOfOneKind = 0;
+  for (size_t i = 0; i < count; ++i) {
+    for (size_t j = 0; j < count; ++j) {
+      const int32_t first = order[i * count + j];
+      if (first > 0)
+        continue;
+      for (size_t k = 0; k < count; ++k) {
+        const int32_t second = order[j * count + k];
+        if (second > 0)
+          continue;
+        ASSERT_EQ(order[i * count + k], std::min(first, second)) << i << " " << j << " " << k;
+        chainsOfOneKind += first < 0 && second < 0 && GetValueTypeIndex(*trees[i]) == GetValueTypeIndex(*trees[k]);
+      }
+    }
+  }
+  // Chains that the kinds alone settle would hide a fault below the root.
+  EXPECT_GT(chainsOfOneKind, 10'000u);
 }
 
 INSTANTIATE_OVER_MODEL_PAIRS(RandomOrder);

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/common/error_parameters.h"
 #include "enterprise/common/por/unit_factory.h"
@@ -17,15 +18,22 @@
 namespace Testing {
 
 // Unit trees of every kind, with traits on traits and repeated trait names. One seed gives the same trees from any
-// factory. Values and names come from small sets, so that equal and nearly equal units are common. Only when asked
-// are there NaNs and empty names, which equality and the order treat as exceptions.
+// factory. Values and names come from small sets, so that equal and nearly equal units are common.
 class RandomUnits {
 public:
-  enum Oddities { WithoutOddities, WithNaNAndEmptyNames };
+  enum Variety {
+    Ordinary,
+    // With NaNs and empty names, which equality and the order treat as exceptions.
+    WithNaNAndEmptyNames,
+    // Every composite has one property of each name, and every unit with anything below it one trait of each name,
+    // so that only values (their kinds, array lengths, numbers and texts) tell two units apart. Where names differ,
+    // the first unmatched name decides and the order is not transitive; here it must be.
+    WithSharedNames,
+  };
 
   explicit RandomUnits(uint32_t seed, Por::Construction::UnitFactory& factory = Por::GetDefaultUnitFactory(),
-                       Oddities oddities = WithoutOddities)
-      : random_(seed), factory_(factory), odd_(oddities == WithNaNAndEmptyNames) {}
+                       Variety variety = Ordinary)
+      : random_(seed), factory_(factory), odd_(variety == WithNaNAndEmptyNames), shared_(variety == WithSharedNames) {}
 
   // At most `depth` levels of elements, properties and traits lie below the root.
   Por::Construction::UnitPtr Next(int depth = 3) {
@@ -35,14 +43,24 @@ public:
     if (depth == 0)
       return unit;
 
-    for (uint32_t count = kind >= Por::Kind::Array ? Below(5) : 0; count > 0; --count) {
-      auto child = Next(depth - 1);
-      if (kind == Por::Kind::Array)
-        Por::AppendArrayElement(*unit, std::move(child));
-      else
+    if (kind == Por::Kind::Array) {
+      for (uint32_t count = Below(5); count > 0; --count)
+        Por::AppendArrayElement(*unit, Next(depth - 1));
+    } else if (kind == Por::Kind::Composite && shared_) {
+      for (const Por::Name& name : Names())
+        Por::Util::AddProperty(*unit, name, Next(depth - 1), factory_);
+    } else if (kind == Por::Kind::Composite) {
+      for (uint32_t count = Below(5); count > 0; --count) {
+        auto child = Next(depth - 1);
         Por::Util::AddProperty(*unit, NextName(), std::move(child), factory_);
+      }
     }
-    while (Below(3) == 0) {
+
+    if (shared_) {
+      for (const Por::Name& name : Names())
+        Por::Util::AddTrait(*unit, name, Next(depth - 1), factory_);
+    }
+    while (!shared_ && Below(3) == 0) {
       auto value = Next(depth - 1);
       Por::Util::AddTrait(*unit, NextName(), std::move(value), factory_);
     }
@@ -57,10 +75,15 @@ private:
     return values.begin()[Below(values.size())];
   }
 
+  static const std::vector<Por::Name>& Names() {
+    static const std::vector<Por::Name> names{"a", "B", "c", Por::Name(std::string("a name that owns its text"))};
+    return names;
+  }
+
   Por::Name NextName() {
     if (odd_ && Below(8) == 0)
       return "";
-    return OneOf<Por::Name>({"a", "B", "c", Por::Name(std::string("a name that owns its text"))});
+    return Names()[Below(Names().size())];
   }
 
   template <uint32_t... Kinds>
@@ -106,6 +129,7 @@ private:
   std::mt19937 random_;
   Por::Construction::UnitFactory& factory_;
   bool odd_;
+  bool shared_;
 };
 
 // A model that trees are made in, and one that they are copied, built or assigned into: each pair of the in-memory
