@@ -60,6 +60,17 @@ TEST(Assign, RefusalAtAnyDepthChangesNothing) {
   }
 }
 
+// A host's target may answer differently once it has been changed: here it stops showing its traits.
+TEST(Assign, ChecksEachPropertyAgainRightBeforeAssigningIt) {
+  const UnitPtr target = Lent(Composite({{"a", WithTrait(1, "t")}, {"b", WithTrait(1, "t")}}));
+  const UnitPtr source = Composite({{"a", WithTrait(2, "t")}, {"b", WithTrait(2, "t")}});
+  HideLendingTraitsOnceAValueIsSet(true);
+  const Common::Error thrown = Thrown([&] { Assign(*target, *source); });
+  HideLendingTraitsOnceAValueIsSet(false);
+  EXPECT_EQ(thrown.Code(), 0xFA0012u);
+  EXPECT_TRUE(AreUnitsEqual(*target, *Composite({{"a", WithTrait(2, "t")}, {"b", WithTrait(1, "t")}})));
+}
+
 TEST(Assign, UnitAssignedToItselfStaysAsItIs) {
   for (uint32_t seed = 0; seed < 100; ++seed) {
     const UnitPtr unit = RandomUnits(seed).Next();

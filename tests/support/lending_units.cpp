@@ -28,6 +28,14 @@ void Count() {
     throw SomeError(CodeOfLendingFault);
 }
 
+enum class TraitsShown { Always, UntilAValueIsSet, Never };
+std::atomic<TraitsShown> traitsShown{TraitsShown::Always};
+
+void NoteThatAValueIsSet() {
+  auto expected = TraitsShown::UntilAValueIsSet;
+  traitsShown.compare_exchange_strong(expected, TraitsShown::Never);
+}
+
 // With the codes of the module's own holders, so that what a test expects of a missing element holds for both.
 [[noreturn]] void ThrowMissingElement() { throw SomeError(Por::Errors::IndexOutOfRange); }
 [[noreturn]] void ThrowNullItem() { throw SomeError(Por::Errors::NullArgument); }
@@ -189,6 +197,7 @@ public:
   }
   void Set(T value) override {
     Count();
+    NoteThatAValueIsSet();
     value_ = value;
   }
 
@@ -206,6 +215,7 @@ public:
   }
   void Set(const T& value) override {
     Count();
+    NoteThatAValueIsSet();
     value_ = value;
   }
 
@@ -406,7 +416,8 @@ public:
   void Accept(View::UnitReader& reader) const override { Lend(reader); }
   const View::Traits& traits() const override {
     Count();
-    return traits_;
+    static thread_local const LendingTraits none;
+    return traitsShown == TraitsShown::Never ? none : traits_;
   }
   void Accept(Modification::UnitWriter& writer) override { Lend(writer); }
   void Accept(Construction::UnitBuilder& builder) override { Lend(builder); }
@@ -640,6 +651,10 @@ void FailLendingCall(uint64_t call) {
 }
 
 uint64_t CountLendingCalls() { return calls; }
+
+void HideLendingTraitsOnceAValueIsSet(bool hide) {
+  traitsShown = hide ? TraitsShown::UntilAValueIsSet : TraitsShown::Always;
+}
 
 std::vector<Common::Error> FailEachLendingCall(const std::function<void()>& prepare, const std::function<void()>& run) {
   FailLendingCall(0);

@@ -31,6 +31,10 @@ void FailLendingCall(uint64_t call);
 // How many operations have been called since the last FailLendingCall.
 uint64_t CountLendingCalls();
 
+// With true, every lending unit shows no traits from the moment that any lending scalar or complex value is set:
+// a host's unit may answer differently once it has been changed. False shows them again.
+void HideLendingTraitsOnceAValueIsSet(bool hide);
+
 // Runs `prepare`, then `run`, once to count the operations that `run` calls, then again once for each of them with
 // that one failing, and gives what `run` threw in each of these runs (success where it threw nothing), in the order
 // of the failing call. `prepare` runs before every run, with no operation failing.
