@@ -134,9 +134,9 @@ TEST(Binding, ResultHoldsEveryMemberOfEveryRow) {
   const Common::Error& error = result.Rows.front().OriginalError.Get();
 
   UnitPtr unit;
-  Tools::Log::WriteSelectResult(unit, result, Por::GetDefaultUnitFactory());
+  Tools::Log::WriteSelectResult(unit, result, TreeFactory());
   EXPECT_TRUE(IsSameUnit(unit, ResultUnit(Array(row(Optional(error)), row(Optional(Nil(), true))), 77)));
-  Tools::Log::WriteSelectResult(unit, {{}, 3}, Por::GetDefaultUnitFactory());
+  Tools::Log::WriteSelectResult(unit, {{}, 3}, TreeFactory());
   EXPECT_TRUE(IsSameUnit(unit, ResultUnit(Array(), 3)));
 }
 
