@@ -18,7 +18,7 @@ class SerializerTest : public testing::Test {
 protected:
   UnitPtr result = Nil();
   const std::unique_ptr<Por::Serialization::PorAwareSerializer> serializer =
-      CreatePORSerializer(&Por::GetDefaultUnitFactory(), result);
+      CreatePORSerializer(&TreeFactory(), result);
 };
 
 TEST_F(SerializerTest, ResultHoldsTheLatestCompleteConstruct) {
