@@ -80,7 +80,9 @@ private:
   Name name_;
 };
 
-class LentTrait final : public View::Trait {
+// A property or a trait, lent for one call.
+template <typename Interface>
+class LentItem : public Interface {
 public:
   void Lend(const Entry& entry) {
     name_.Lend(entry);
@@ -88,25 +90,21 @@ public:
   }
   const Name& name() const override { return name_.Get(); }
   const View::Unit& unit() const override;
+
+protected:
+  Node& Held() const { return *unit_; }
 
 private:
   LentName name_;
   Node* unit_ = nullptr;
 };
 
-class LentProperty final : public Construction::Property {
-public:
-  void Lend(const Entry& entry) {
-    name_.Lend(entry);
-    unit_ = entry.unit.get();
-  }
-  const Name& name() const override { return name_.Get(); }
-  const View::Unit& unit() const override;
-  Construction::Unit& unit() override;
+using LentTrait = LentItem<View::Trait>;
 
-private:
-  LentName name_;
-  Node* unit_ = nullptr;
+class LentProperty final : public LentItem<Construction::Property> {
+public:
+  using LentItem::unit;
+  Construction::Unit& unit() override;
 };
 
 // Entries sorted by name; within a name in the order of their arrival.
@@ -443,19 +441,15 @@ private:
   LendingTraits traits_;
 };
 
-const View::Unit& LentTrait::unit() const {
+template <typename Interface>
+const View::Unit& LentItem<Interface>::unit() const {
   Count();
-  return *unit_;
-}
-
-const View::Unit& LentProperty::unit() const {
-  Count();
-  return *unit_;
+  return Held();
 }
 
 Construction::Unit& LentProperty::unit() {
   Count();
-  return *unit_;
+  return Held();
 }
 
 template <typename Item>
@@ -476,9 +470,10 @@ void LentArray::LendAll(ItemProcessor<Item>& processor) const {
 }
 
 // What the factory hands out before the item is added: it belongs to the caller.
-class NewTrait final : public View::Trait {
+template <typename Interface>
+class NewItem : public Interface {
 public:
-  NewTrait(const Name& name, NodePtr unit) : entry_{name.Text(), std::move(unit)}, name_(entry_.name) {}
+  NewItem(const Name& name, NodePtr unit) : entry_{name.Text(), std::move(unit)}, name_(entry_.name) {}
   const Name& name() const override {
     Count();
     return name_;
@@ -488,32 +483,25 @@ public:
     return *entry_.unit;
   }
   Entry Take() { return std::move(entry_); }
+
+protected:
+  Node& Held() { return *entry_.unit; }
 
 private:
   Entry entry_;
   Name name_;
 };
 
-class NewProperty final : public Construction::Property {
+using NewTrait = NewItem<View::Trait>;
+
+class NewProperty final : public NewItem<Construction::Property> {
 public:
-  NewProperty(const Name& name, NodePtr unit) : entry_{name.Text(), std::move(unit)}, name_(entry_.name) {}
-  const Name& name() const override {
-    Count();
-    return name_;
-  }
-  const View::Unit& unit() const override {
-    Count();
-    return *entry_.unit;
-  }
+  using NewItem::NewItem;
+  using NewItem::unit;
   Construction::Unit& unit() override {
     Count();
-    return *entry_.unit;
+    return Held();
   }
-  Entry Take() { return std::move(entry_); }
-
-private:
-  Entry entry_;
-  Name name_;
 };
 
 template <typename Item>

@@ -22,6 +22,7 @@ class HostListener final : public testing::EmptyTestEventListener {
     Host::SetFailingLogProperty({});
     Host::SetLoggingControl(nullptr);
     Testing::FailLendingCall(0);
+    Testing::HideLendingTraitsOnceAValueIsSet(false);
   }
 
   void OnTestEnd(const testing::TestInfo&) override {
