@@ -1,3 +1,5 @@
+#include <stdexcept>
+
 #include "tests/commands/command_fixture.h"
 
 namespace {
@@ -34,6 +36,21 @@ TEST(CancelHandlerStack, TellsEveryHandlerFromTheTopAndLatecomersAtOnce) {
   stack.Cancel(SomeError(2));
   stack.Push(late);
   EXPECT_EQ(events, (Events{"throwing1", "failing1", "bottom1", "bottom2", "late2"}));
+}
+
+// A host's handler may throw what is no Common::Error. It reaches whoever asked for the cancel, but only once the
+// handlers below it, the command's own among them, have been told.
+TEST(CancelHandlerStack, AForeignExceptionPassesOnOnceEveryHandlerIsTold) {
+  Events events;
+  Handler bottom("bottom", events), first("first", events), second("second", events);
+  first.then = []() -> Common::Error { throw std::runtime_error("first"); };
+  second.then = []() -> Common::Error { throw std::logic_error("second"); };
+  Tol::CancelHandlerStack stack;
+  for (Handler* handler : {&bottom, &first, &second})
+    stack.Push(*handler);
+
+  EXPECT_THROW(stack.Cancel(SomeError(1)), std::logic_error);
+  EXPECT_EQ(events, (Events{"second1", "first1", "bottom1"}));
 }
 
 TEST(CancelHandlerStack, HandlerMayPushAndPopWhileItIsTold) {

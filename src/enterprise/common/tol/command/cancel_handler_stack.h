@@ -17,7 +17,8 @@ public:
   // Waits for a Cancel that is under way on another thread, so the handler may be destroyed afterwards.
   void Pop();
 
-  // Always succeeds: the failure of a handler is traced and keeps no other from being told.
+  // Always succeeds: the failure of a handler is traced and keeps no other from being told. The first exception of
+  // another type passes on once every handler has been told.
   Common::Error Cancel(const Common::Error& reason) override;
 
 private:
