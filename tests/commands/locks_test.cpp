@@ -103,6 +103,19 @@ TEST_F(CommandLocks, AHostThatFailsAnywhereGetsOneResultAndKeepsNoLock) {
   }
 }
 
+// A host may keep the acquirer after its start has failed, and grant later. The run
+// has ended by then: a late grant is given back, and nothing reaches what the run has freed.
+TEST_F(CommandLocks, AHostThatAnswersAfterTheRunHasEndedGetsItsLockBack) {
+  ScriptedLocks locks;
+  components.Set<Locking::LockManager>(527, locks);
+  command.locks = {u"A waiting throwing"};
+  EXPECT_EQ(RunCommand(), (Codes{0x1350016, 0xF90006, 7}));
+  EXPECT_EQ(TakeTracedCodes(), Codes{0xF90006});
+  ASSERT_EQ(locks.Waiting(), 1U);
+  locks.Grant();
+  EXPECT_EQ(locks.events, (Events{"+A waiting throwing", "-A waiting throwing"}));
+}
+
 TEST_F(CommandLocks, CancelRacingTheGrantOfAHostWhoseTokenThrowsEndsOnce) {
   for (int round = 0; round < 200; ++round) {
     ScriptedLocks locks;

@@ -21,4 +21,8 @@ private:
   std::shared_ptr<Locking::AcquiredLock>& slot_;
 };
 
+// Releases a held lock, tracing what fails. A lock that cannot tell its name is released all the same: held, it would
+// block every later command that needs it.
+void ReleaseLock(Locking::AcquiredLock& lock);
+
 } // namespace Tol

@@ -1,35 +1,10 @@
 #include "enterprise/common/tol/command/lock_batch.h"
 
-#include "core/common/error_parameters.h"
-#include "core/common/format_message.h"
-#include "core/common/trace.h"
 #include "enterprise/common/async/waiting_handler.h"
 #include "enterprise/common/tol/command/async_lock.h"
 #include "enterprise/common/tol/command/command_source.h"
-#include "enterprise/common/tol/error_codes.h"
 
 namespace Tol {
-namespace {
-
-// A lock that cannot tell its name is released all the same: held, it would block every later command that needs it.
-void ReleaseLock(Locking::AcquiredLock& lock) {
-  std::u16string name;
-  const auto attempt = [&](auto step) {
-    try {
-      step();
-    } catch (const Common::Error& error) {
-      Common::TraceError(Common::TraceLevel::Handled,
-                         Common::MakeTraceLevelError(Errors::LockNotReleased,
-                                                     Common::FormatMessage(LockNotReleasedKey, name),
-                                                     CommandSource.Tag("Release", 706))
-                             .SetCause(error));
-    }
-  };
-  attempt([&] { name = lock.GetName(); });
-  attempt([&] { lock.Release(); });
-}
-
-} // namespace
 
 CommandBase::LockBatch::LockBatch(Locking::LockManager& lockManager, CancelHandlerStack& cancelStack)
     : lockManager_(lockManager), cancelStack_(cancelStack) {
