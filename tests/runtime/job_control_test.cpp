@@ -1,10 +1,13 @@
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 #include <barrier>
 #include <functional>
 #include <stdexcept>
 #include <thread>
 
+#include "core/common/unix/event.h"
+#include "core/common/unix/thread.h"
 #include "enterprise/common/async/action_adaptor.h"
 #include "enterprise/common/async/base_job.h"
 #include "enterprise/common/async/error.h"
@@ -156,6 +159,32 @@ TEST_F(JobControlTest, AJobThatThrowsStillCompletesOnceAndNeverLeavesTheRunOpen)
     EXPECT_EQ(Testing::TakeTracedCodes(), test.traced);
     ASSERT_EQ(control.State(), STATE_BEGIN);
   }
+}
+
+// A host may cancel its thread while the action runs: the run ends first, and the thread's unwinding goes on.
+TEST_F(JobControlTest, AThreadCancelledInsideTheActionEndsTheRunAndUnwinds) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer trips over the stack poison that a cancellation leaves behind";
+#endif
+  Common::Event performing(true, false);
+  action.onPerform = [&] {
+    performing.Set();
+    for (;;)
+      pause();
+  };
+  std::function<void()> run = [&] { Run(); };
+  Common::Thread thread(
+      [](void* routine) -> uint32_t {
+        (*static_cast<std::function<void()>*>(routine))();
+        return 0;
+      },
+      &run);
+  performing.Wait();
+  thread.Terminate();
+  EXPECT_TRUE(thread.Wait(0));
+  EXPECT_THAT(results.codes, ElementsAre(Codes{Errors::ThrewUnknownException}));
+  EXPECT_EQ(control.State(), STATE_BEGIN);
+  Testing::TakeTraces();
 }
 
 TEST_F(JobControlTest, ASecondCancelCannotFinishTheRunUnderTheFirst) {

@@ -43,6 +43,10 @@ void JobControl::Perform(Action& action, ActionHandler* handler, const Descripti
   Common::Error error;
   try {
     error = SafePerform(action);
+  } catch (const abi::__forced_unwind&) {
+    // The thread is being cancelled, and stopping that would abort the process; but the run ends first.
+    AfterPerformFailed(SafeOperationDescription(PerformExceptionDescription()).DescribeUnknownException());
+    throw;
   } catch (...) {
     // The run ends before the exception passes on: unwinding may destroy the handler and the action.
     AfterPerformFailed(DescribeForeignException(PerformExceptionDescription()));
