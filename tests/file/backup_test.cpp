@@ -12,6 +12,7 @@
 
 #include "core/common/bytes.h"
 #include "core/common/text_encoding.h"
+#include "core/file/backup/restore_processor.h"
 #include "core/file/unix/posix_dir.h"
 #include "core/include/file/error_codes.h"
 #include "tests/support/chunk_tape.h"
@@ -457,6 +458,26 @@ TEST_F(BackupAndRestore, AFileGetsItsOwnerAndModeThroughTheDescriptorThatTheRest
   Testing::ChunkPlayer player({MakeChunk(4, "data"), Header(0, 0640)});
   EXPECT_EQ(CodesOf(Testing::Restore(dir, u"item", {&player, &callback_})), Codes{});
   EXPECT_EQ(StatusOf(to_ / "item").st_mode, S_IFREG | 0640u);
+}
+
+// The set-ID bits of a file must never stand while it keeps an owner that it was not meant to have.
+TEST_F(BackupAndRestore, AFileWhoseOwnerIsRefusedNeverGetsItsSetIdBits) {
+  struct Changes final : RestoreHelpers::OpenFileChanges {
+    bool Reaches(const o_file&) const override { return true; }
+    Common::Error SetOwner(o_file&, uint32_t, uint32_t) const override { return Testing::SomeError(AccessDenied); }
+    Common::Error SetMode(o_file&, uint32_t mode) const override {
+      modes.push_back(mode);
+      return {};
+    }
+    mutable std::vector<uint32_t> modes;
+  } changes;
+  callback_.answer = Answer::Ignore;
+  Testing::ChunkPlayer player({MakeChunk(4, "data"), Header(0, S_IFREG | 06750)});
+  {
+    RestoreHelpers::CommonRestoreChunkProcessor processor(target_, u"item", &changes);
+    EXPECT_EQ(CodesOf(processor.DoRestore({&player, &callback_})), Codes{});
+  }
+  EXPECT_EQ(changes.modes, std::vector<uint32_t>{S_IFREG | 0750});
 }
 
 TEST_F(BackupAndRestore, TimesOrAttributesThatAreDeniedFailTheRestoreWhateverTheAnswer) {

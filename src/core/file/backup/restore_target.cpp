@@ -95,6 +95,16 @@ void RestoreTarget::ChangeIfSupported(Change change) {
     StoreError(error);
 }
 
+template <typename Change>
+void RestoreTarget::ChangeFileIfSupported(Change change) {
+  if (Failed())
+    return;
+  if (const Common::Error error = change(); error.Code() != Errors::NotSupported)
+    StoreError(error);
+}
+
+bool RestoreTarget::ThroughFile() const { return file_ && changes_ && changes_->Reaches(*file_); }
+
 void RestoreTarget::SetAttributes(uint32_t attributes) {
   ChangeIfSupported([&] { dir_.SetDOSAttributes(name_, attributes); });
 }
@@ -114,8 +124,8 @@ void RestoreTarget::SetTimes(ItemTimes times) {
 
 void RestoreTarget::SetOwnerAndMode(const ItemHeader& header) {
   // The owner goes first: changing it clears the set-ID bits, and they must not be set for the wrong one.
-  if (file_ && changes_)
-    ChangeFileIfSupported(changes_->SetOwner(*file_, header.uid, header.gid));
+  if (ThroughFile())
+    ChangeFileIfSupported([&] { return changes_->SetOwner(*file_, header.uid, header.gid); });
   else
     ChangeIfSupported([&] { dir_.SetUnixOwner(name_, header.uid, header.gid); });
   // Taken as a mode, "not known" would grant everything to everybody.
@@ -133,15 +143,10 @@ void RestoreTarget::WaiveOwnerAndMode(const ItemHeader& header) {
 }
 
 void RestoreTarget::SetMode(uint32_t mode) {
-  if (file_ && changes_)
-    ChangeFileIfSupported(changes_->SetMode(*file_, mode));
+  if (ThroughFile())
+    ChangeFileIfSupported([&] { return changes_->SetMode(*file_, mode); });
   else
     ChangeIfSupported([&] { dir_.SetUnixPermissions(name_, mode); });
-}
-
-void RestoreTarget::ChangeFileIfSupported(const Common::Error& error) {
-  if (!Failed() && error.Code() != Errors::NotSupported)
-    StoreError(error);
 }
 
 void RestoreTarget::OfferExtraValue(uint32_t value) {

@@ -12,6 +12,8 @@ namespace RestoreHelpers {
 // whatever has its name by then. Each answers its failure.
 class OpenFileChanges {
 public:
+  // Whether the changes can go through this file; those of any other go by the item's name.
+  virtual bool Reaches(const o_file& file) const = 0;
   virtual Common::Error SetOwner(o_file& file, uint32_t uid, uint32_t gid) const = 0;
   virtual Common::Error SetMode(o_file& file, uint32_t mode) const = 0;
 
@@ -59,7 +61,9 @@ private:
 
   template <typename Change>
   void ChangeIfSupported(Change change);
-  void ChangeFileIfSupported(const Common::Error& error);
+  template <typename Change>
+  void ChangeFileIfSupported(Change change);
+  bool ThroughFile() const;
   void SetMode(uint32_t mode);
 
   // Of what already has the name, as far as the directory can tell.

@@ -112,6 +112,8 @@ public:
 private:
   posix_file* File() { return dynamic_cast<posix_file*>(Target().File()); }
 
+  bool Reaches(const o_file& file) const override { return dynamic_cast<const posix_base_file*>(&file) != nullptr; }
+
   Common::Error SetOwner(o_file& file, uint32_t uid, uint32_t gid) const override {
     if (fchown(DescriptorOf(file), uid, gid) == 0)
       return {};
@@ -124,11 +126,7 @@ private:
     return MakePosixError(Errors::AccessDenied, Source.Tag("SetUnixPermissions", 135), (dirPath_ + name_).c_str());
   }
 
-  // -1, which the system refuses, for a file that is not of this file system.
-  static int DescriptorOf(o_file& file) {
-    const auto* local = dynamic_cast<const posix_base_file*>(&file);
-    return local ? local->GetDescriptor() : -1;
-  }
+  static int DescriptorOf(o_file& file) { return dynamic_cast<const posix_base_file&>(file).GetDescriptor(); }
 
   Common::Error Set(const ExtendedAttribute& attribute) {
     return SetXattr(File()->GetDescriptor(), dirPath_ + name_, attribute.name, attribute.value);
