@@ -260,12 +260,12 @@ posix_file* posix_dir::OpenItem(const i_dir::iterator* item, int flags, LockMode
   const std::string path = GetPath(item);
   if (Failed())
     return nullptr;
-  return OpenFileWith(*this, path, flags, lockMode, Source.Tag("Open", 487),
+  return OpenFileWith(*this, path, flags, lockMode, Source.Tag("OpenItem", 496),
                       [&](int openFlags) { return described->Handle().Reopen(openFlags); });
 }
 
 posix_file* posix_dir::Replace(const std::string& path, LockMode lockMode) {
-  const LineTag tag = Source.Tag("Open", 487);
+  const LineTag tag = Source.Tag("Replace", 505);
   const ItemHandle existing(path);
   if (!existing.IsOpen() || S_ISDIR(existing.Status().st_mode)) {
     if (existing.IsOpen())
