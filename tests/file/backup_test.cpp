@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <thread>
 
 #include "core/common/bytes.h"
 #include "core/common/text_encoding.h"
@@ -405,6 +406,26 @@ TEST_F(BackupAndRestore, ARestoreOverASwappedItemChangesNothingOutside) {
   });
   EXPECT_GT(restored, 0u);
   swapper.ExpectOutsideUntouched();
+}
+
+// Another user may swap a directory on the way for a link to elsewhere: the item is made inside, or not at all.
+TEST_F(BackupAndRestore, ARestoreBelowASwappedDirectoryStaysInside) {
+  const Testing::TemporaryDirectory outside;
+  fs::create_directory(to_ / "sub");
+  fs::create_symlink(outside.Path(), to_ / "link");
+  std::atomic<bool> stop = false;
+  std::thread swapper([&] {
+    while (!stop)
+      renameat2(AT_FDCWD, (to_ / "sub").c_str(), AT_FDCWD, (to_ / "link").c_str(), RENAME_EXCHANGE);
+  });
+  size_t restored = 0;
+  const auto end = std::chrono::steady_clock::now() + 2s;
+  for (size_t round = 0; round < 5'000 && std::chrono::steady_clock::now() < end; ++round)
+    restored += Restore({MakeChunk(4, "restored"), Header(0, 0640)}, u"sub/item") == 0;
+  stop = true;
+  swapper.join();
+  EXPECT_GT(restored, 0u);
+  EXPECT_THAT(Testing::ListDirectory(outside.Path()), IsEmpty());
 }
 
 class RefusingDir final : public posix_dir {

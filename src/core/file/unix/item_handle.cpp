@@ -20,13 +20,13 @@ int OpenItem(const std::string& path, struct stat& status) {
   return -1;
 }
 
+} // namespace
+
 // Without /proc, an item can be reopened only by its name, which must then turn out to be the same item.
 bool DescriptorPathsWork() {
   static const bool work = access("/proc/self/fd", X_OK) == 0;
   return work;
 }
-
-} // namespace
 
 std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 

@@ -11,6 +11,9 @@
 // link, not as what it points to.
 std::string DescriptorPath(int fd);
 
+// Whether such paths work: they need /proc.
+bool DescriptorPathsWork();
+
 // An item held by a descriptor that was opened for its path alone (O_PATH), without following a link in the last
 // name. Whatever is renamed or swapped in under that name later, the descriptor stays on this one item, so what is
 // decided from its status holds for whatever is then done through it. Holding it opens nothing for data: a FIFO

@@ -29,6 +29,9 @@ public:
 
   // An absolute native path, without a trailing slash unless it is the root.
   explicit posix_dir(std::string nativePath) noexcept : nativePath_(std::move(nativePath)) {}
+  // Reached through `nativePath`, but shown as `dirPath`, which ends in a slash.
+  posix_dir(std::string nativePath, std::u16string dirPath) noexcept
+      : nativePath_(std::move(nativePath)), dirPath_(std::move(dirPath)) {}
   ~posix_dir() override;
 
   const std::string& GetNativePath() const noexcept { return nativePath_; }

@@ -1,9 +1,12 @@
 #include "core/file/unix/posix_restore.h"
 
+#include <fcntl.h>
 #include <linux/limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <new>
 #include <optional>
 #include <string>
@@ -13,7 +16,9 @@
 #include "core/common/unix/normalize_path.h"
 #include "core/file/backup/restore_processor.h"
 #include "core/file/unix/extended_attributes.h"
+#include "core/file/unix/item_handle.h"
 #include "core/file/unix/name_conversion.h"
+#include "core/file/unix/posix_dir.h"
 #include "core/file/unix/posix_error.h"
 #include "core/file/unix/posix_file.h"
 
@@ -82,6 +87,28 @@ Common::Error CheckStaysInside(const std::string& dirPath, const std::string& na
     return {};
   return PathErrorKind.Make(Errors::OpenFailed, MessageOf(Errors::OpenFailed), Source.Tag("CheckStaysInside", 82),
                             path.c_str());
+}
+
+// The names below the directory that an accepted name leads to, by its text alone; empty for the directory itself.
+std::string NamesBelow(const std::string& dirPath, const std::string& name) {
+  std::string inside = "/";
+  Common::NormalizePath(inside, dirPath.c_str());
+  std::string path = inside;
+  Common::NormalizePath(path, name.c_str());
+  return path.size() > inside.size() ? path.substr(inside.size() + (inside.ends_with('/') ? 0 : 1)) : "";
+}
+
+// The directory that `names` lead to, reached from `dirPath` one name at a time without following a link; -1 with
+// errno set when one of them is no directory, or cannot be reached.
+int OpenDirBelow(const std::string& dirPath, const std::string& names) {
+  int dir = open(dirPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (size_t begin = 0; dir != -1 && begin < names.size();) {
+    const size_t end = std::min(names.find('/', begin), names.size());
+    const Common::Descriptor above(dir);
+    dir = openat(above.Get(), names.substr(begin, end - begin).c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
+    begin = end + 1;
+  }
+  return dir;
 }
 
 // The owner and the mode of a restored file go through its descriptor, not by a name that another may take.
@@ -154,7 +181,29 @@ Common::Error Restore(o_dir& dir, const char16_t* dirPath, const char16_t* name,
   if (!name)
     return MakeError(Errors::OpenFailed, Source.Tag("PosixRestoreFile", 136));
   try {
-    return PosixRestoreChunkProcessor(dir, name, dirPath).DoRestore(context);
+    const std::string nativeDir = ToNativeName(dirPath ? dirPath : u"");
+    const std::string nativeName = ToNativeName(name);
+    const std::string below = nativeDir.empty() ? "" : NamesBelow(nativeDir, nativeName);
+    const size_t slash = below.rfind('/');
+    if (slash == below.npos || !DescriptorPathsWork())
+      return PosixRestoreChunkProcessor(dir, name, dirPath).DoRestore(context);
+    if (Common::Error refusal = CheckStaysInside(nativeDir, nativeName); refusal.Failed())
+      return refusal;
+
+    // A name with directories in it is restored in the last of them, held by a descriptor: a directory that is
+    // swapped for a link on the way meanwhile cannot lead the item out.
+    const std::string names = below.substr(0, slash);
+    const std::string parent = nativeDir + names;
+    const Common::Descriptor held(OpenDirBelow(nativeDir, names));
+    if (!held.IsOpen()) {
+      if (errno == ENOTDIR || errno == ELOOP)
+        return PathErrorKind.Make(Errors::OpenFailed, MessageOf(Errors::OpenFailed), Source.Tag("Restore", 158),
+                                  (nativeDir + below).c_str());
+      return MakePosixError(Errors::OpenFailed, Source.Tag("Restore", 160), parent.c_str());
+    }
+    posix_dir heldDir(DescriptorPath(held.Get()), FromNativeName((parent + '/').c_str()));
+    const std::u16string last = FromNativeName(below.substr(slash + 1).c_str());
+    return PosixRestoreChunkProcessor(heldDir, last.c_str(), heldDir.GetDirPath()).DoRestore(context);
   } catch (const std::bad_alloc&) {
     return MakeError(Errors::OutOfMemory, Source.Tag("PosixRestoreFile", 140));
   }
