@@ -286,11 +286,15 @@ TEST_F(PosixDir, RefusedChangesLeaveTheItemAlone) {
 
 TEST_F(PosixDir, ChangesByNameNeverReachThroughASwappedInLink) {
   const Testing::ItemSwapper swapper(temp.Path(), "item");
+  size_t changed = 0; // Calls that did reach an item: refusing every one would prove nothing.
   swapper.RunRounds(30'000, std::chrono::seconds(3), [&] {
     dir.SetUnixPermissions(u"item", 0604);
+    changed += !dir.LastError().Failed();
     SetTimes(u"item");
+    changed += !dir.LastError().Failed();
     dir.SetUnixOwner(u"item", geteuid(), getegid());
   });
+  EXPECT_GT(changed, 0u);
   swapper.ExpectOutsideUntouched();
 }
 
