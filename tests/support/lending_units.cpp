@@ -89,6 +89,7 @@ public:
     unit_ = entry.unit.get();
   }
   const Name& name() const override { return name_.Get(); }
+  using Interface::unit;
   const View::Unit& unit() const override;
 
 protected:
@@ -478,6 +479,7 @@ public:
     Count();
     return name_;
   }
+  using Interface::unit;
   const View::Unit& unit() const override {
     Count();
     return *entry_.unit;
