@@ -254,10 +254,10 @@ posix_file* posix_dir::Open(const std::string& path, int flags, LockMode lockMod
 }
 
 posix_file* posix_dir::OpenItem(const i_dir::iterator* item, int flags, LockMode lockMode) {
+  const std::string path = GetPath(item);
   const auto* described = dynamic_cast<const self_iterator*>(item);
   if (!described || described->Failed())
-    return Open(GetPath(item), flags, lockMode, 0);
-  const std::string path = GetPath(item);
+    return Open(path, flags, lockMode, 0);
   if (Failed())
     return nullptr;
   return OpenFileWith(*this, path, flags, lockMode, Source.Tag("OpenItem", 496),

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/common/unix/normalize_path.h"
@@ -66,13 +67,19 @@ Common::Error ReadExtendedAttribute(i_file& chunk, std::optional<ExtendedAttribu
   return {};
 }
 
-// Names come out of backups, and so do the links that earlier restores have made. Neither may lead this one out
-// of its directory.
-Common::Error CheckStaysInside(const std::string& dirPath, const std::string& name) {
+// The directory's path and `name` resolved against it, both by their text alone.
+std::pair<std::string, std::string> Resolve(const std::string& dirPath, const std::string& name) {
   std::string inside = "/";
   Common::NormalizePath(inside, dirPath.c_str());
   std::string path = inside;
   Common::NormalizePath(path, name.c_str());
+  return {std::move(inside), std::move(path)};
+}
+
+// Names come out of backups, and so do the links that earlier restores have made. Neither may lead this one out
+// of its directory.
+Common::Error CheckStaysInside(const std::string& dirPath, const std::string& name) {
+  auto [inside, path] = Resolve(dirPath, name);
   if (path == inside)
     return {};
   if (!inside.ends_with('/'))
@@ -91,10 +98,7 @@ Common::Error CheckStaysInside(const std::string& dirPath, const std::string& na
 
 // The names below the directory that an accepted name leads to, by its text alone; empty for the directory itself.
 std::string NamesBelow(const std::string& dirPath, const std::string& name) {
-  std::string inside = "/";
-  Common::NormalizePath(inside, dirPath.c_str());
-  std::string path = inside;
-  Common::NormalizePath(path, name.c_str());
+  const auto [inside, path] = Resolve(dirPath, name);
   return path.size() > inside.size() ? path.substr(inside.size() + (inside.ends_with('/') ? 0 : 1)) : "";
 }
 
