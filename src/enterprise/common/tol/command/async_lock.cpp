@@ -20,7 +20,7 @@ constexpr Common::SourceFile Source{"enterprise/common/tol/command/async_lock", 
 class LockAcquisitionHandler final : public Locking::Acquirer {
 public:
   LockAcquisitionHandler(std::shared_ptr<Locking::AcquiredLock>& slot, Async::ActionHandler& handler)
-      : slot_(&slot), handler_(&handler) {}
+      : slot_(slot), handler_(&handler) {}
 
   void OnAcquired(std::shared_ptr<Locking::AcquiredLock> lock) override {
     const Common::ScopedLock guard(mutex_);
@@ -29,7 +29,7 @@ public:
         ReleaseLock(*lock);
       return;
     }
-    *slot_ = std::move(lock);
+    slot_ = std::move(lock);
     std::exchange(handler_, nullptr)->Completed(Common::SuccessError);
   }
 
@@ -50,7 +50,7 @@ public:
 
 private:
   Common::Mutex mutex_;
-  std::shared_ptr<Locking::AcquiredLock>* const slot_;
+  std::shared_ptr<Locking::AcquiredLock>& slot_;
   Async::ActionHandler* handler_; // Null once the run has its answer, or has ended without one.
 };
 
