@@ -46,6 +46,14 @@ Tools::Log::Result TwoRows() {
   return result;
 }
 
+// Every member that the filter lacks has the filter printed into its error.
+Common::Error ChainOfCauses(int causes) {
+  Common::Error error = SomeError(1);
+  for (int i = 0; i < causes; ++i)
+    error = SomeError(2).SetCause(error);
+  return error;
+}
+
 TEST(Binding, EmptyOptionalRefusesItsValue) {
   const Common::Error error = Thrown([] { Common::Optional<uint32_t>().Get(); });
   EXPECT_EQ(error.Code(), 0xAC0001u);
@@ -100,6 +108,7 @@ TEST(Binding, UnreadableMemberStaysEmptyAndTheRestAreRead) {
       {"Code", WithTrait(1u, "IsOptional", u"optional_type")},
       {"JobIds", Optional(Id(1))},
       {"JobIds", Optional(Array(Id(1), 2u, Id(3)))},
+      {"Code", Optional(ChainOfCauses(4'000))},
   };
   for (NamedUnit& member : unreadable) {
     UnitPtr filter = Composite({{member.name, std::move(member.unit)}, {"FullLineOutput", Optional(true)}});
