@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 
 #include "enterprise/common/por/error_codes.h"
-#include "enterprise/common/por/memory/in_memory_unit_factory.h"
 #include "enterprise/tools/log/binding/command_binding.h"
+#include "host/runtime/settings.h"
 #include "tests/support/errors.h"
 #include "tests/support/unit_matchers.h"
 
@@ -149,36 +149,68 @@ TEST(Binding, ResultHoldsEveryMemberOfEveryRow) {
   EXPECT_TRUE(IsSameUnit(unit, ResultUnit(Array(), 3)));
 }
 
-// Fails once, at the given one of its traits and properties. Most traits are made while an object ends.
-class StumblingFactory final : public Por::Construction::InMemoryUnitFactory {
+// Fails from the given one of its calls on, as a host that has run out of something would. Makes its units with the
+// host's kind of factory until then.
+class StumblingFactory final : public Por::Construction::UnitFactory {
 public:
   StumblingFactory(int position, std::exception_ptr failure) : left_(position), failure_(std::move(failure)) {}
 
   bool Stumbled() const { return left_ < 0; }
 
+  using UnitFactory::Create;
+  UnitPtr CreateNil() override { return Step().CreateNil(); }
+  UnitPtr Create(bool value) override { return Step().Create(value); }
+  UnitPtr Create(uint8_t value) override { return Step().Create(value); }
+  UnitPtr Create(int8_t value) override { return Step().Create(value); }
+  UnitPtr Create(uint16_t value) override { return Step().Create(value); }
+  UnitPtr Create(int16_t value) override { return Step().Create(value); }
+  UnitPtr Create(uint32_t value) override { return Step().Create(value); }
+  UnitPtr Create(int32_t value) override { return Step().Create(value); }
+  UnitPtr Create(uint64_t value) override { return Step().Create(value); }
+  UnitPtr Create(int64_t value) override { return Step().Create(value); }
+  UnitPtr Create(double value) override { return Step().Create(value); }
+  UnitPtr Create(const Por::Blob& value) override { return Step().Create(value); }
+  UnitPtr Create(const Common::Guid& value) override { return Step().Create(value); }
+  UnitPtr Create(const std::u16string& value) override { return Step().Create(value); }
+  UnitPtr Create(const Common::Error& value) override { return Step().Create(value); }
+  UnitPtr CreateArray() override { return Step().CreateArray(); }
+  UnitPtr CreateComposite() override { return Step().CreateComposite(); }
+
   Por::Construction::TraitPtr CreateTrait(const Por::Name& name, UnitPtr&& unit) override {
-    Step();
-    return InMemoryUnitFactory::CreateTrait(name, std::move(unit));
+    return Step().CreateTrait(name, std::move(unit));
   }
 
   Por::Construction::PropertyPtr CreateProperty(const Por::Name& name, UnitPtr&& unit) override {
-    Step();
-    return InMemoryUnitFactory::CreateProperty(name, std::move(unit));
+    return Step().CreateProperty(name, std::move(unit));
   }
 
 private:
-  void Step() {
-    if (left_-- == 0)
+  Por::Construction::UnitFactory& Step() {
+    if (left_-- <= 0)
       std::rethrow_exception(failure_);
+    return TreeFactory();
   }
 
   int left_;
   const std::exception_ptr failure_;
 };
 
+// A host's own exception type, known to no one but the host.
+struct HostFault {};
+
+// The scopes that end the open objects trace what ending them threw, to a tracer that may throw as well.
 TEST(Binding, FailureAnywhereInTheResultIsThrownAndLeavesNoUnit) {
   const Tools::Log::Result result = TwoRows();
-  for (const auto& failure : {std::make_exception_ptr(SomeError(0x10003)), std::make_exception_ptr(std::bad_alloc())}) {
+  const auto quiet = [](const Host::TraceRecord&) {};
+  const auto throwing = [](const Host::TraceRecord&) { throw HostFault(); };
+  for (const auto& [failure, tracer] :
+       std::initializer_list<std::pair<std::exception_ptr, std::function<void(const Host::TraceRecord&)>>>{
+           {std::make_exception_ptr(SomeError(0x10003)), quiet},
+           {std::make_exception_ptr(SomeError(0x10003)), throwing},
+           {std::make_exception_ptr(std::bad_alloc()), quiet},
+           {std::make_exception_ptr(HostFault()), quiet},
+       }) {
+    Host::SetTraceListener(tracer);
     for (int position = 0;; ++position) {
       StumblingFactory factory(position, failure);
       UnitPtr unit = Nil();
@@ -189,7 +221,7 @@ TEST(Binding, FailureAnywhereInTheResultIsThrownAndLeavesNoUnit) {
         thrown = std::current_exception();
       }
       if (!factory.Stumbled()) {
-        EXPECT_GT(position, 40);
+        EXPECT_GT(position, 100);
         break;
       }
       EXPECT_TRUE(thrown == failure && !unit) << "position " << position;
