@@ -149,11 +149,12 @@ TEST(Binding, ResultHoldsEveryMemberOfEveryRow) {
   EXPECT_TRUE(IsSameUnit(unit, ResultUnit(Array(), 3)));
 }
 
-// Fails from the given one of its calls on, as a host that has run out of something would. Makes its units with the
-// host's kind of factory until then.
+// Fails at the given one of its calls, and at every later one too when it stays broken, as a host that has run out
+// of something would. Makes its units with the host's kind of factory otherwise.
 class StumblingFactory final : public Por::Construction::UnitFactory {
 public:
-  StumblingFactory(int position, std::exception_ptr failure) : left_(position), failure_(std::move(failure)) {}
+  StumblingFactory(int position, std::exception_ptr failure, bool staysBroken)
+      : left_(position), failure_(std::move(failure)), staysBroken_(staysBroken) {}
 
   bool Stumbled() const { return left_ < 0; }
 
@@ -186,13 +187,14 @@ public:
 
 private:
   Por::Construction::UnitFactory& Step() {
-    if (left_-- <= 0)
+    if (left_-- == 0 || (left_ < 0 && staysBroken_))
       std::rethrow_exception(failure_);
     return TreeFactory();
   }
 
   int left_;
   const std::exception_ptr failure_;
+  const bool staysBroken_;
 };
 
 // A host's own exception type, known to no one but the host.
@@ -201,18 +203,24 @@ struct HostFault {};
 // The scopes that end the open objects trace what ending them threw, to a tracer that may throw as well.
 TEST(Binding, FailureAnywhereInTheResultIsThrownAndLeavesNoUnit) {
   const Tools::Log::Result result = TwoRows();
-  const auto quiet = [](const Host::TraceRecord&) {};
-  const auto throwing = [](const Host::TraceRecord&) { throw HostFault(); };
-  for (const auto& [failure, tracer] :
-       std::initializer_list<std::pair<std::exception_ptr, std::function<void(const Host::TraceRecord&)>>>{
-           {std::make_exception_ptr(SomeError(0x10003)), quiet},
-           {std::make_exception_ptr(SomeError(0x10003)), throwing},
-           {std::make_exception_ptr(std::bad_alloc()), quiet},
-           {std::make_exception_ptr(HostFault()), quiet},
-       }) {
-    Host::SetTraceListener(tracer);
+  const std::function<void(const Host::TraceRecord&)> quiet = [](const Host::TraceRecord&) {};
+  const std::function<void(const Host::TraceRecord&)> throwing = [](const Host::TraceRecord&) { throw HostFault(); };
+  const struct {
+    std::exception_ptr failure;
+    bool staysBroken;
+    const std::function<void(const Host::TraceRecord&)>& tracer;
+  } cases[] = {
+      {std::make_exception_ptr(SomeError(0x10003)), false, quiet},
+      {std::make_exception_ptr(SomeError(0x10003)), true, throwing},
+      {std::make_exception_ptr(std::bad_alloc()), true, quiet},
+      {std::make_exception_ptr(HostFault()), false, quiet},
+      {std::make_exception_ptr(HostFault()), true, quiet},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(&each - cases);
+    Host::SetTraceListener(each.tracer);
     for (int position = 0;; ++position) {
-      StumblingFactory factory(position, failure);
+      StumblingFactory factory(position, each.failure, each.staysBroken);
       UnitPtr unit = Nil();
       std::exception_ptr thrown;
       try {
@@ -224,7 +232,7 @@ TEST(Binding, FailureAnywhereInTheResultIsThrownAndLeavesNoUnit) {
         EXPECT_GT(position, 100);
         break;
       }
-      EXPECT_TRUE(thrown == failure && !unit) << "position " << position;
+      EXPECT_TRUE(thrown == each.failure && !unit) << "position " << position;
     }
   }
 }
