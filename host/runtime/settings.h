@@ -58,6 +58,9 @@ void WithholdLanguage();
 
 size_t CountLanguageSubscribers();
 
+// With true, UnsubscribeLanguageEvents removes the subscriber and then throws a type that only the host knows.
+void ThrowAfterUnsubscribing(bool throws);
+
 void SetAsyncServiceAvailable(bool available);
 void SetOperationalContextAvailable(bool available);
 

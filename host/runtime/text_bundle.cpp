@@ -56,7 +56,11 @@ struct LanguageEvents {
   std::mutex mutex;
   std::set<void (*)()> subscribers;
   bool reported = true;
+  bool throwAfterUnsubscribing = false;
 };
+
+// Known to no one but this library.
+struct UnsubscriptionFault {};
 
 LanguageEvents& Events() {
   static LanguageEvents events;
@@ -85,6 +89,11 @@ size_t CountLanguageSubscribers() {
   return Events().subscribers.size();
 }
 
+void ThrowAfterUnsubscribing(bool throws) {
+  const std::scoped_lock lock(Events().mutex);
+  Events().throwAfterUnsubscribing = throws;
+}
+
 } // namespace Host
 
 void ResourceApi::SubscribeLanguageEvents(void (*callback)()) {
@@ -99,6 +108,8 @@ void ResourceApi::UnsubscribeLanguageEvents(void (*callback)()) {
   Host::LanguageEvents& events = Host::Events();
   const std::scoped_lock lock(events.mutex);
   events.subscribers.erase(callback);
+  if (events.throwAfterUnsubscribing)
+    throw Host::UnsubscriptionFault();
 }
 
 const Common::LocalizedTextTable* ndx_text_bundle_get_text() { return Host::CurrentTable; }

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 
 #include "enterprise/common/por/error_codes.h"
-#include "enterprise/common/por/memory/in_memory_unit_factory.h"
 #include "enterprise/tools/log/binding/command_binding.h"
+#include "host/runtime/settings.h"
 #include "tests/support/errors.h"
 #include "tests/support/unit_matchers.h"
 
@@ -44,6 +44,14 @@ Tools::Log::Result TwoRows() {
   Tools::Log::Result result{{row, row}, 77};
   result.Rows.front().OriginalError = SomeError(0x10001).SetCause(SomeError(0x10002));
   return result;
+}
+
+// Every member that the filter lacks has the filter printed into its error.
+Common::Error ChainOfCauses(int causes) {
+  Common::Error error = SomeError(1);
+  for (int i = 0; i < causes; ++i)
+    error = SomeError(2).SetCause(error);
+  return error;
 }
 
 TEST(Binding, EmptyOptionalRefusesItsValue) {
@@ -100,6 +108,7 @@ TEST(Binding, UnreadableMemberStaysEmptyAndTheRestAreRead) {
       {"Code", WithTrait(1u, "IsOptional", u"optional_type")},
       {"JobIds", Optional(Id(1))},
       {"JobIds", Optional(Array(Id(1), 2u, Id(3)))},
+      {"Code", Optional(ChainOfCauses(4'000))},
   };
   for (NamedUnit& member : unreadable) {
     UnitPtr filter = Composite({{member.name, std::move(member.unit)}, {"FullLineOutput", Optional(true)}});
@@ -140,38 +149,78 @@ TEST(Binding, ResultHoldsEveryMemberOfEveryRow) {
   EXPECT_TRUE(IsSameUnit(unit, ResultUnit(Array(), 3)));
 }
 
-// Fails once, at the given one of its traits and properties. Most traits are made while an object ends.
-class StumblingFactory final : public Por::Construction::InMemoryUnitFactory {
+// Fails at the given one of its calls, and at every later one too when it stays broken, as a host that has run out
+// of something would. Makes its units with the host's kind of factory otherwise.
+class StumblingFactory final : public Por::Construction::UnitFactory {
 public:
-  StumblingFactory(int position, std::exception_ptr failure) : left_(position), failure_(std::move(failure)) {}
+  StumblingFactory(int position, std::exception_ptr failure, bool staysBroken)
+      : left_(position), failure_(std::move(failure)), staysBroken_(staysBroken) {}
 
   bool Stumbled() const { return left_ < 0; }
 
+  using UnitFactory::Create;
+  UnitPtr CreateNil() override { return Step().CreateNil(); }
+  UnitPtr Create(bool value) override { return Step().Create(value); }
+  UnitPtr Create(uint8_t value) override { return Step().Create(value); }
+  UnitPtr Create(int8_t value) override { return Step().Create(value); }
+  UnitPtr Create(uint16_t value) override { return Step().Create(value); }
+  UnitPtr Create(int16_t value) override { return Step().Create(value); }
+  UnitPtr Create(uint32_t value) override { return Step().Create(value); }
+  UnitPtr Create(int32_t value) override { return Step().Create(value); }
+  UnitPtr Create(uint64_t value) override { return Step().Create(value); }
+  UnitPtr Create(int64_t value) override { return Step().Create(value); }
+  UnitPtr Create(double value) override { return Step().Create(value); }
+  UnitPtr Create(const Por::Blob& value) override { return Step().Create(value); }
+  UnitPtr Create(const Common::Guid& value) override { return Step().Create(value); }
+  UnitPtr Create(const std::u16string& value) override { return Step().Create(value); }
+  UnitPtr Create(const Common::Error& value) override { return Step().Create(value); }
+  UnitPtr CreateArray() override { return Step().CreateArray(); }
+  UnitPtr CreateComposite() override { return Step().CreateComposite(); }
+
   Por::Construction::TraitPtr CreateTrait(const Por::Name& name, UnitPtr&& unit) override {
-    Step();
-    return InMemoryUnitFactory::CreateTrait(name, std::move(unit));
+    return Step().CreateTrait(name, std::move(unit));
   }
 
   Por::Construction::PropertyPtr CreateProperty(const Por::Name& name, UnitPtr&& unit) override {
-    Step();
-    return InMemoryUnitFactory::CreateProperty(name, std::move(unit));
+    return Step().CreateProperty(name, std::move(unit));
   }
 
 private:
-  void Step() {
-    if (left_-- == 0)
+  Por::Construction::UnitFactory& Step() {
+    if (left_-- == 0 || (left_ < 0 && staysBroken_))
       std::rethrow_exception(failure_);
+    return TreeFactory();
   }
 
   int left_;
   const std::exception_ptr failure_;
+  const bool staysBroken_;
 };
 
+// A host's own exception type, known to no one but the host.
+struct HostFault {};
+
+// The scopes that end the open objects trace what ending them threw, to a tracer that may throw as well.
 TEST(Binding, FailureAnywhereInTheResultIsThrownAndLeavesNoUnit) {
   const Tools::Log::Result result = TwoRows();
-  for (const auto& failure : {std::make_exception_ptr(SomeError(0x10003)), std::make_exception_ptr(std::bad_alloc())}) {
+  const std::function<void(const Host::TraceRecord&)> quiet = [](const Host::TraceRecord&) {};
+  const std::function<void(const Host::TraceRecord&)> throwing = [](const Host::TraceRecord&) { throw HostFault(); };
+  const struct {
+    std::exception_ptr failure;
+    bool staysBroken;
+    const std::function<void(const Host::TraceRecord&)>& tracer;
+  } cases[] = {
+      {std::make_exception_ptr(SomeError(0x10003)), false, quiet},
+      {std::make_exception_ptr(SomeError(0x10003)), true, throwing},
+      {std::make_exception_ptr(std::bad_alloc()), true, quiet},
+      {std::make_exception_ptr(HostFault()), false, quiet},
+      {std::make_exception_ptr(HostFault()), true, quiet},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(&each - cases);
+    Host::SetTraceListener(each.tracer);
     for (int position = 0;; ++position) {
-      StumblingFactory factory(position, failure);
+      StumblingFactory factory(position, each.failure, each.staysBroken);
       UnitPtr unit = Nil();
       std::exception_ptr thrown;
       try {
@@ -180,10 +229,10 @@ TEST(Binding, FailureAnywhereInTheResultIsThrownAndLeavesNoUnit) {
         thrown = std::current_exception();
       }
       if (!factory.Stumbled()) {
-        EXPECT_GT(position, 40);
+        EXPECT_GT(position, 100);
         break;
       }
-      EXPECT_TRUE(thrown == failure && !unit) << "position " << position;
+      EXPECT_TRUE(thrown == each.failure && !unit) << "position " << position;
     }
   }
 }

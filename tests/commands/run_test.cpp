@@ -2,6 +2,7 @@
 
 #include "enterprise/common/por/util/equal.h"
 #include "enterprise/common/runtime/component_registry.h"
+#include "host/runtime/settings.h"
 #include "tests/commands/command_fixture.h"
 #include "tests/support/units.h"
 
@@ -129,6 +130,22 @@ TEST_F(CommandRun, AForeignExceptionFromRemovingTheCancelHandlerEndsNeitherTheRu
   command.execute = [] { return SomeError(7); };
   EXPECT_EQ(RunCommand(), (Codes{0x1350016, 7}));
   EXPECT_EQ(TakeTracedCodes(), (Codes{Common::Errors::Fallback, Common::Errors::Fallback}));
+}
+
+// A host's own exception type, known to no one but the host.
+struct HostFault {};
+
+// The removal of the cancel handler traces from a destructor, the reading of the agent's name from a catch block.
+TEST_F(CommandRun, ATracerThatThrowsChangesNoResult) {
+  Host::SetTraceListener([](const Host::TraceRecord&) { throw HostFault(); });
+  context.popFailure = SomeError(8);
+  EXPECT_EQ(RunCommand(), Codes{});
+  context.onPop = [] { throw std::logic_error("foreign"); };
+  EXPECT_EQ(RunCommand(), Codes{});
+
+  command.execute = [] { return SomeError(7); };
+  context.activityData = Composite({{AgentProperty, 5u}});
+  EXPECT_EQ(RunCommand(), (Codes{0x1350016, 7}));
 }
 
 TEST_F(CommandRun, ForeignExceptionPassesAndLeavesNothingHeld) {

@@ -36,4 +36,14 @@ TEST(Module, UnloadsCompletelyEveryTime) {
   }
 }
 
+// The module unsubscribes from a destructor at unload, where nothing that the host throws may get out.
+TEST(Module, UnloadsWhateverTheHostThrowsWhenItUnsubscribes) {
+  const size_t subscribers = Host::CountLanguageSubscribers();
+  Host::ThrowAfterUnsubscribing(true);
+  { const Host::LoadedModule module(MODULE_PATH); }
+  Host::ThrowAfterUnsubscribing(false);
+  EXPECT_EQ(dlopen(MODULE_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr);
+  EXPECT_EQ(Host::CountLanguageSubscribers(), subscribers);
+}
+
 } // namespace

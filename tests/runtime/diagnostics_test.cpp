@@ -5,6 +5,7 @@
 #include "core/common/unix/back_trace.h"
 #include "core/common/unix/safe_close.h"
 #include "enterprise/core/addons/impl/logging_bind.h"
+#include "host/runtime/settings.h"
 #include "tests/support/errors.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/trace_log.h"
@@ -58,6 +59,37 @@ TEST(Trace, ASecondBindForwardsEveryFormButDoesNotRegister) {
   EXPECT_THAT(Testing::TakeTraces(),
               ElementsAre(FieldsAre(1, 2, 3, "plain", false), FieldsAre(2, 4, 5, "extended", false),
                           FieldsAre(3, 6, 7, testing::_, true), FieldsAre(4, 0, 0, "once", false)));
+}
+
+// A host's own exception type, known to no one but the host.
+struct HostFault {};
+
+class ThrowingSink final : public TraceLogic {
+public:
+  void Trace(int, uint32_t, uint32_t, const char16_t*) override { throw HostFault(); }
+  void Trace(void*, int, uint32_t, uint32_t, const char16_t*) override { throw HostFault(); }
+  void TraceEx(int, uint32_t, uint32_t, const char16_t*, const void*, uint32_t) override { throw HostFault(); }
+  void TraceEx(void*, int, uint32_t, uint32_t, const char16_t*, const void*, uint32_t) override { throw HostFault(); }
+  void TraceError(int, const Error&) override { throw HostFault(); }
+  void TraceError(void*, int, const Error&) override { throw HostFault(); }
+  bool AcceptsAllLevels() const override { return true; }
+};
+
+// Destructors and catch blocks trace, so a record that cannot be written is dropped, and only for that sink.
+TEST(Trace, ASinkThatThrowsLosesTheRecordButNoOneElseDoes) {
+  Host::SetTraceListener([](const Host::TraceRecord&) { throw HostFault(); });
+  ThrowingSink throwing[2];
+  LevelSink sink;
+  for (TraceLogic* each : std::initializer_list<TraceLogic*>{&throwing[0], &sink, &throwing[1]})
+    RegisterTraceLogic(each);
+  SetTraceLevel(0);
+  EXPECT_NO_THROW(Trace(1, 0, 0, u"text"));
+  EXPECT_NO_THROW(TraceWithContext(nullptr, 2, 0, 0, u"text"));
+  EXPECT_NO_THROW(TraceError(3, Testing::SomeError(1)));
+  for (TraceLogic* each : std::initializer_list<TraceLogic*>{&throwing[0], &sink, &throwing[1]})
+    UnregisterTraceLogic(each);
+  SetTraceLevel(TraceLevel::Stack);
+  EXPECT_THAT(sink.levels, ElementsAre(1, 2, 3));
 }
 
 // The settings are read once, so each case runs in a process of its own.

@@ -72,6 +72,32 @@ TEST(Deserializer, MisfitNamesThePathAndTheUnitAndLeavesTheObjectOpen) {
   EXPECT_EQ(number, 1u);
 }
 
+// Each cause is printed one step further in than the one before, so a long chain costs the square of its length.
+TEST(Deserializer, AnErrorWithManyCausesIsNotPrintedIntoTheError) {
+  const auto chain = [](unsigned causes) {
+    Common::Error error = SomeError(1);
+    for (unsigned i = 0; i < causes; ++i)
+      error = SomeError(2).SetCause(error);
+    return error;
+  };
+  for (const unsigned causes : {200u, 4'000u}) {
+    SCOPED_TRACE(causes);
+    const UnitPtr root = Composite({{"E", chain(causes)}});
+    const auto deserializer = Open(*root, {"Root"});
+    const Common::Error missing = Thrown([&] { deserializer->BeginObject(MetaInfo("Missing")); });
+    EXPECT_EQ(missing.Tag().value, 0xFFEC5F99CF86D77A + 326);
+    const std::u16string printed = missing.WideStringParam("Unit");
+    if (causes < Por::MaxNesting)
+      EXPECT_EQ(printed, Por::Util::UnitToString(*root));
+    else
+      EXPECT_LT(printed.size(), 100u);
+
+    deserializer->BeginObject(MetaInfo("E"));
+    EXPECT_EQ(Thrown([&] { deserializer->BeginObject(MetaInfo("optional_type")); }).Tag().value,
+              0xFFEC5F99CF86D77A + 424);
+  }
+}
+
 TEST(Deserializer, AnnouncesItemsWhileTheyLastAndTheClassIdOnce) {
   const UnitPtr root = Array(1u, WithTrait(Composite(), "IsPolymorph", 7u));
   const auto deserializer = Open(*root, {"Root", "list"});

@@ -15,7 +15,13 @@ namespace {
 constinit std::atomic<const LocalizedTextTable*> CurrentTable{nullptr};
 
 struct Unsubscriber {
-  ~Unsubscriber() { ResourceApi::UnsubscribeLanguageEvents(&LoadLocalizedTextTable); }
+  // Runs at unload, where no one is left to hear of a failure and letting one out would end the host's process.
+  ~Unsubscriber() {
+    try {
+      ResourceApi::UnsubscribeLanguageEvents(&LoadLocalizedTextTable);
+    } catch (...) { // NOLINT(bugprone-empty-catch)
+    }
+  }
 };
 
 void Subscribe() {

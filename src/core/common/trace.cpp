@@ -1,5 +1,7 @@
 #include "core/common/trace.h"
 
+#include <cxxabi.h>
+
 #include <atomic>
 #include <set>
 
@@ -34,11 +36,18 @@ public:
   }
 
 private:
+  // A record that a sink cannot take is lost for that sink alone. Nothing else is: destructors and catch blocks
+  // trace, and what the host throws there would end its process or take the place of the failure being handled.
   template <typename Deliver>
   void Dispatch(int level, Deliver deliver) {
     for (TraceLogic* sink : sinks_) {
-      if (level >= Threshold || sink->AcceptsAllLevels())
-        deliver(*sink);
+      try {
+        if (level >= Threshold || sink->AcceptsAllLevels())
+          deliver(*sink);
+      } catch (const abi::__forced_unwind&) {
+        throw;        // The thread is being cancelled, and stopping that would abort the process.
+      } catch (...) { // NOLINT(bugprone-empty-catch)
+      }
     }
   }
 

@@ -35,7 +35,8 @@ public:
   virtual bool AcceptsAllLevels() const { return false; }
 };
 
-// Any thread. Records are dropped while no sink is registered.
+// Any thread. Records are dropped while no sink is registered. What a sink throws is dropped with the record, so
+// these may be called from destructors and catch blocks.
 void Trace(int level, uint32_t module, uint32_t code, const char16_t* text);
 void TraceWithContext(void* context, int level, uint32_t module, uint32_t code, const char16_t* text);
 void TraceError(int level, const Error& error);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <exception>
-
 #include "core/common/error.h"
 #include "core/common/non_copyable.h"
 #include "core/common/trace.h"
@@ -24,8 +22,9 @@ public:
         End();
     } catch (const Common::Error& error) {
       Common::TraceError(Common::TraceLevel::Failure, error);
-    } catch (const std::exception&) { // NOLINT(bugprone-empty-catch)
-      // Memory ran out in an object that is being abandoned anyway.
+    } catch (...) { // NOLINT(bugprone-empty-catch)
+      // The object is being abandoned anyway: memory ran out, or the host's factory threw a type of its own, most
+      // likely again. The exception that is unwinding is the one that the caller hears of.
     }
   }
 

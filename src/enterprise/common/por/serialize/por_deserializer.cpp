@@ -32,11 +32,28 @@ constexpr Common::ParameterKind<const char16_t*> UnitKind{"Unit,$module"};
 // A reader that skips missing members has the same unit printed for each of them.
 constexpr uint64_t MaxPrintedUnits = 10'000;
 
-// Whether the tree, traits included, has more levels or more units than this. Looks no further than the limits.
+// The causes of an error value count as units and as levels: each is printed on a line of its own, one step further
+// in than the one before, so a long chain would cost the square of its length.
+bool CausesExceed(const View::Unit& unit, uint32_t levels, uint64_t& units) {
+  const View::ValueOf<Common::Error>* error = Detail::CastValue<View::Layer, Kind::Error>(unit);
+  if (!error)
+    return false;
+  for (Common::Error cause = error->Get().Cause(); cause.Failed(); cause = cause.Cause()) {
+    if (--levels == 0 || units == 0)
+      return true;
+    --units;
+  }
+  return false;
+}
+
+// Whether the tree, traits and causes included, has more levels or more units than this. Looks no further than the
+// limits.
 bool Exceeds(const View::Unit& unit, uint32_t levels, uint64_t& units) {
   if (levels == 0 || units == 0)
     return true;
   --units;
+  if (CausesExceed(unit, levels, units))
+    return true;
   const auto below = [&](const View::Unit& child) { return Exceeds(child, levels - 1, units); };
   const auto belowNamed = [&](const auto& child) { return below(child.unit()); };
   if (ForEachTrait(unit, belowNamed))
