@@ -176,23 +176,29 @@ TEST_F(CommandLocks, AThreadCancelledInsideTheHostsCancelLeavesNothingForALateGr
   TakeTraces();
 }
 
-TEST_F(CommandLocks, CancelRacingTheGrantOfAHostWhoseTokenThrowsEndsOnce) {
-  for (int round = 0; round < 200; ++round) {
-    ScriptedLocks locks;
-    components.Set<Locking::LockManager>(527, locks);
-    ScriptedContext cancellable(components);
-    ScriptedCommand run;
-    run.locks = {u"A waiting unstoppable"};
-    std::jthread canceller;
-    const DuringWaits waits([&] {
-      canceller = std::jthread([&] { cancellable.Cancel({}); });
-      locks.Grant();
-    });
-    const Codes result = CodesOf(run.Run(cancellable));
-    canceller.join();
-    ASSERT_TRUE(result == Codes{} || result == Codes{0x135005E}) << testing::PrintToString(result);
-    ASSERT_EQ(locks.events, (Events{"+A waiting unstoppable", "-A waiting unstoppable"}));
-    ASSERT_EQ(cancellable.registeredHandlers, 0);
+// A cancel that the host's token cannot pass on, or that finds no token, races the grant.
+TEST_F(CommandLocks, CancelRacingTheGrantOfAHostThatCannotBeStoppedEndsOnce) {
+  for (const std::u16string lock : {u"A waiting unstoppable", u"A waiting tokenless"}) {
+    SCOPED_TRACE(Common::ToUtf8(lock));
+    const Codes cancelled = lock.ends_with(u"tokenless") ? Codes{0x135005E, 0xF90002} : Codes{0x135005E};
+    for (int round = 0; round < 200; ++round) {
+      ScriptedLocks locks;
+      components.Set<Locking::LockManager>(527, locks);
+      ScriptedContext cancellable(components);
+      ScriptedCommand run;
+      run.locks = {lock};
+      std::jthread canceller;
+      const DuringWaits waits([&] {
+        canceller = std::jthread([&] { cancellable.Cancel({}); });
+        locks.Grant();
+      });
+      const Codes result = CodesOf(run.Run(cancellable));
+      canceller.join();
+      ASSERT_TRUE(result == Codes{} || result == Codes{0x135005E} || result == cancelled)
+          << testing::PrintToString(result);
+      ASSERT_EQ(locks.events, (Events{"+" + Common::ToUtf8(lock), "-" + Common::ToUtf8(lock)}));
+      ASSERT_EQ(cancellable.registeredHandlers, 0);
+    }
   }
   TakeTraces();
 }
