@@ -1,3 +1,4 @@
+#include <pthread.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -200,6 +201,32 @@ TEST_F(CommandLocks, CancelRacingTheGrantOfAHostThatCannotBeStoppedEndsOnce) {
       ASSERT_EQ(cancellable.registeredHandlers, 0);
     }
   }
+  TakeTraces();
+}
+
+// A host may cancel the run's thread while it waits for the host's answer. The wait is no cancellation point: the
+// thread leaves once the answer came, so the answer finds what it is written into.
+TEST_F(CommandLocks, AThreadCancelledWhileItWaitsLeavesOnlyOnceTheHostAnswers) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer trips over the stack poison that a cancellation leaves behind";
+#endif
+  ScriptedLocks locks;
+  components.Set<Locking::LockManager>(527, locks);
+  ScriptedContext cancellable(components);
+  ScriptedCommand run;
+  run.locks = {u"A waiting"};
+  Common::Event waiting(true, false);
+  std::thread thread([&] {
+    const DuringWaits waits([&] { waiting.Set(); });
+    run.Run(cancellable);
+  });
+  waiting.Wait();
+  pthread_cancel(thread.native_handle());
+  ASSERT_EQ(locks.Waiting(), 1U);
+  locks.Grant();
+  thread.join();
+  EXPECT_EQ(locks.events, (Events{"+A waiting", "-A waiting"}));
+  EXPECT_EQ(cancellable.registeredHandlers, 0);
   TakeTraces();
 }
 
