@@ -1,6 +1,7 @@
 #include <thread>
 
 #include "enterprise/common/async/waiting_handler.h"
+#include "enterprise/common/dml/post_office_registration.h"
 #include "enterprise/common/logging/dml/dml_provider.h"
 #include "enterprise/common/logging/dml/dml_provider_addon.h"
 #include "enterprise/common/por/util/value_access.h"
@@ -42,6 +43,133 @@ private:
   std::vector<std::string> classes_;
   std::vector<std::jthread> threads_;
 };
+
+// Keeps the handler of every call, and where its id goes, until the test or the call's script answers it. Each call
+// runs the next script: 's' answers with success, 'e' with an error, 't' throws.
+class KeepingRegistry final : public Dml::PostOfficeRegistry {
+public:
+  Async::JobPtr Register(const Dml::ViewSpec&, Dml::PostOffice&, uint32_t& id, Async::ActionHandler& handler) override {
+    return Keep("+", &id, handler);
+  }
+
+  Async::JobPtr Unregister(uint32_t id, Async::ActionHandler& handler) override {
+    return Keep("-" + std::to_string(id), nullptr, handler);
+  }
+
+  // Answers the most recent call that its script left unanswered.
+  void Answer(const Common::Error& result) {
+    const Kept kept = pending.back();
+    pending.pop_back();
+    Reply(kept, result);
+  }
+
+  std::vector<std::string> scripts;
+  std::vector<std::string> calls;
+
+  struct Kept {
+    uint32_t* id;
+    Async::ActionHandler* handler;
+  };
+  std::vector<Kept> pending;
+
+private:
+  Async::JobPtr Keep(const std::string& call, uint32_t* id, Async::ActionHandler& handler) {
+    calls.push_back(call);
+    const Kept kept{id, &handler};
+    const std::string script = calls.size() <= scripts.size() ? scripts[calls.size() - 1] : "";
+    if (script.find_first_of("se") == script.npos)
+      pending.push_back(kept);
+    for (const char step : script) {
+      if (step == 't')
+        throw SomeError(3);
+      Reply(kept, step == 's' ? Common::SuccessError : SomeError(4));
+    }
+    return {};
+  }
+
+  // A registration that succeeds gets the next id, once.
+  void Reply(const Kept& kept, const Common::Error& result) {
+    if (kept.id && !result.Failed() && *kept.id == 0)
+      *kept.id = ++lastId_;
+    kept.handler->Completed(result);
+  }
+
+  uint32_t lastId_ = 0;
+};
+
+// The registry may answer a call that has ended without its answer, and twice, or from inside the call. The call
+// takes one answer, and only while it waits; a late one reaches nothing freed, and a registration that comes late is
+// undone, so that the registry keeps no post office that the module has let go.
+TEST(PostOfficeRegistration, TakesOneAnswerWhileItWaitsAndUndoesALateRegistration) {
+  const Common::Error failure = SomeError(4);
+  const struct {
+    std::vector<std::string> scripts;
+    Common::Error late;
+    Codes thrown;
+    std::vector<std::string> calls;
+    Codes traced;
+  } cases[] = {
+      {{"t"}, Common::SuccessError, {0xF90006, 3}, {"+", "-1"}, {0xF90006}},
+      {{"t"}, failure, {0xF90006, 3}, {"+"}, {0xF90006}},
+      {{"st", "s"}, {}, {0xF90006, 3}, {"+", "-1"}, {0xF90006}},
+      {{"ss", "s"}, {}, {}, {"+", "-1"}, {}},
+      {{"s", "t"}, Common::SuccessError, {}, {"+", "-1"}, {0xF90006, 0xF90006}},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(testing::PrintToString(each.scripts));
+    KeepingRegistry registry;
+    registry.scripts = each.scripts;
+    FixedLogs logs;
+    const auto provider = std::make_shared<Logging::DmlProvider>(logs, Por::GetDefaultUnitFactory());
+    EXPECT_EQ(CodesOf(Thrown([&] {
+                Dml::MakePostOfficeRegistration(u"Logging::ActivityLog", provider, registry,
+                                                Por::GetDefaultUnitFactory());
+              })),
+              each.thrown);
+    while (!registry.pending.empty())
+      registry.Answer(each.late);
+    EXPECT_EQ(registry.calls, each.calls);
+    EXPECT_EQ(provider.use_count(), 1) << "the registry may still route requests to the post office";
+    EXPECT_EQ(TakeTracedCodes(), each.traced);
+  }
+}
+
+// Answers each registration from a thread of its own and throws, so that the answer races the end of the call.
+class RacingRegistry final : public Dml::PostOfficeRegistry {
+public:
+  Async::JobPtr Register(const Dml::ViewSpec&, Dml::PostOffice&, uint32_t& id, Async::ActionHandler& handler) override {
+    answering = std::jthread([&id, &handler] {
+      id = 1;
+      handler.Completed(Common::SuccessError);
+    });
+    throw SomeError(3);
+  }
+
+  Async::JobPtr Unregister(uint32_t id, Async::ActionHandler& handler) override {
+    unregistered.push_back(id);
+    return Async::CompleteHandlerWithSuccess(handler);
+  }
+
+  std::jthread answering;
+  std::vector<uint32_t> unregistered;
+};
+
+TEST(PostOfficeRegistration, ARegistrationThatRacesTheEndOfItsCallIsUndoneOnce) {
+  FixedLogs logs;
+  const auto provider = std::make_shared<Logging::DmlProvider>(logs, Por::GetDefaultUnitFactory());
+  for (int round = 0; round < 200; ++round) {
+    RacingRegistry registry;
+    ASSERT_EQ(CodesOf(Thrown([&] {
+                Dml::MakePostOfficeRegistration(u"Logging::ActivityLog", provider, registry,
+                                                Por::GetDefaultUnitFactory());
+              })),
+              (Codes{0xF90006, 3}));
+    registry.answering.join();
+    ASSERT_EQ(registry.unregistered, std::vector<uint32_t>{1});
+    ASSERT_EQ(provider.use_count(), 1);
+  }
+  TakeTraces();
+}
 
 class DmlProvider : public CollectorFixture {
 protected:

@@ -1,8 +1,13 @@
+#include <pthread.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <future>
 #include <stdexcept>
 #include <thread>
 
 #include "core/common/unix/event.h"
+#include "core/common/unix/thread.h"
 #include "enterprise/common/async/synchronization_callback.h"
 #include "ext/async_service.h"
 #include "tests/commands/command_fixture.h"
@@ -73,8 +78,8 @@ TEST_F(CommandLocks, AHostThatFailsAnywhereGetsOneResultAndKeepsNoLock) {
       {u"A waiting unstoppable", InStart, cancelledWait, {}, {6}},
       {u"A waiting wild", InStart, cancelledWait, {}, {0xF90007}},
       {u"A waiting unstoppable", InWait, cancelledWait, {}, {6}},
-      {u"A waiting tokenless", InStart, {0x135005E}, {"+A waiting tokenless", "-A waiting tokenless"}, {}},
-      {u"A waiting tokenless", InWait, {0x135005E}, {"+A waiting tokenless", "-A waiting tokenless"}, {}},
+      {u"A waiting tokenless", InStart, {0x135005E, 0xF90002}, {"+A waiting tokenless", "-A waiting tokenless"}, {}},
+      {u"A waiting tokenless", InWait, {0x135005E, 0xF90002}, {"+A waiting tokenless", "-A waiting tokenless"}, {}},
       {u"A throwing", InStart, {0x135005E, 0xF90006, 7}, {"+A throwing", "-A throwing"}, {0xF90006}},
   };
   for (const auto& each : cases) {
@@ -88,7 +93,8 @@ TEST_F(CommandLocks, AHostThatFailsAnywhereGetsOneResultAndKeepsNoLock) {
       if (each.cancel == InStart)
         cancellable.Cancel({});
     };
-    // The host ends the acquisition only once the run waits for it. A token that cannot cancel leaves it granted.
+    // The host ends the acquisition only once the run waits for it. Without a token the run has stopped waiting by
+    // then, and the grant is given back.
     const DuringWaits waits([&] {
       if (each.cancel == InWait)
         cancellable.Cancel({});
@@ -116,24 +122,111 @@ TEST_F(CommandLocks, AHostThatAnswersAfterTheRunHasEndedGetsItsLockBack) {
   EXPECT_EQ(locks.events, (Events{"+A waiting throwing", "-A waiting throwing"}));
 }
 
-TEST_F(CommandLocks, CancelRacingTheGrantOfAHostWhoseTokenThrowsEndsOnce) {
-  for (int round = 0; round < 200; ++round) {
-    ScriptedLocks locks;
-    components.Set<Locking::LockManager>(527, locks);
-    ScriptedContext cancellable(components);
-    ScriptedCommand run;
-    run.locks = {u"A waiting unstoppable"};
-    std::jthread canceller;
-    const DuringWaits waits([&] {
-      canceller = std::jthread([&] { cancellable.Cancel({}); });
-      locks.Grant();
-    });
-    const Codes result = CodesOf(run.Run(cancellable));
-    canceller.join();
-    ASSERT_TRUE(result == Codes{} || result == Codes{0x135005E}) << testing::PrintToString(result);
-    ASSERT_EQ(locks.events, (Events{"+A waiting unstoppable", "-A waiting unstoppable"}));
-    ASSERT_EQ(cancellable.registeredHandlers, 0);
+// A host that hands back no token cannot be told to stop: a cancel ends the wait all the same, and a grant that
+// comes later is given back.
+TEST_F(CommandLocks, ACancelEndsTheWaitForAHostWithoutATokenAndALateGrantGoesBack) {
+  ScriptedLocks locks;
+  components.Set<Locking::LockManager>(527, locks);
+  ScriptedContext cancellable(components);
+  ScriptedCommand run;
+  run.locks = {u"A waiting tokenless"};
+  Common::Event started(true, false);
+  locks.onStart = [&] { started.Set(); };
+  std::future<Codes> result = std::async(std::launch::async, [&] { return CodesOf(run.Run(cancellable)); });
+  started.Wait();
+  cancellable.Cancel({});
+  EXPECT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the cancel left the run waiting";
+  ASSERT_EQ(locks.Waiting(), 1U);
+  locks.Grant();
+  EXPECT_EQ(result.get(), (Codes{0x135005E, 0xF90002}));
+  EXPECT_EQ(locks.events, (Events{"+A waiting tokenless", "-A waiting tokenless"}));
+}
+
+// The host may cancel the run's thread inside the token's Cancel that the run calls when a cancel came during the
+// start. The run ends before the thread unwinds, and a grant that comes later finds nothing freed and goes back.
+TEST_F(CommandLocks, AThreadCancelledInsideTheHostsCancelLeavesNothingForALateGrant) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer trips over the stack poison that a cancellation leaves behind";
+#endif
+  ScriptedLocks locks;
+  components.Set<Locking::LockManager>(527, locks);
+  ScriptedContext cancellable(components);
+  ScriptedCommand run;
+  run.locks = {u"A waiting"};
+  locks.onStart = [&] { cancellable.Cancel({}); };
+  Common::Event cancelling(true, false);
+  locks.onCancel = [&] {
+    cancelling.Set();
+    for (;;)
+      pause();
+  };
+  std::function<void()> routine = [&] { run.Run(cancellable); };
+  Common::Thread thread(
+      [](void* routine) -> uint32_t {
+        (*static_cast<std::function<void()>*>(routine))();
+        return 0;
+      },
+      &routine);
+  cancelling.Wait();
+  thread.Terminate();
+  EXPECT_TRUE(thread.Wait(0));
+  EXPECT_EQ(cancellable.registeredHandlers, 0);
+  ASSERT_EQ(locks.Waiting(), 1U);
+  locks.Grant();
+  EXPECT_EQ(locks.events, (Events{"+A waiting", "-A waiting"}));
+  TakeTraces();
+}
+
+// A cancel that the host's token cannot pass on, or that finds no token, races the grant.
+TEST_F(CommandLocks, CancelRacingTheGrantOfAHostThatCannotBeStoppedEndsOnce) {
+  for (const std::u16string lock : {u"A waiting unstoppable", u"A waiting tokenless"}) {
+    SCOPED_TRACE(Common::ToUtf8(lock));
+    const Codes cancelled = lock.ends_with(u"tokenless") ? Codes{0x135005E, 0xF90002} : Codes{0x135005E};
+    for (int round = 0; round < 200; ++round) {
+      ScriptedLocks locks;
+      components.Set<Locking::LockManager>(527, locks);
+      ScriptedContext cancellable(components);
+      ScriptedCommand run;
+      run.locks = {lock};
+      std::jthread canceller;
+      const DuringWaits waits([&] {
+        canceller = std::jthread([&] { cancellable.Cancel({}); });
+        locks.Grant();
+      });
+      const Codes result = CodesOf(run.Run(cancellable));
+      canceller.join();
+      ASSERT_TRUE(result == Codes{} || result == Codes{0x135005E} || result == cancelled)
+          << testing::PrintToString(result);
+      ASSERT_EQ(locks.events, (Events{"+" + Common::ToUtf8(lock), "-" + Common::ToUtf8(lock)}));
+      ASSERT_EQ(cancellable.registeredHandlers, 0);
+    }
   }
+  TakeTraces();
+}
+
+// A host may cancel the run's thread while it waits for the host's answer. The wait is no cancellation point: the
+// thread leaves once the answer came, so the answer finds what it is written into.
+TEST_F(CommandLocks, AThreadCancelledWhileItWaitsLeavesOnlyOnceTheHostAnswers) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer trips over the stack poison that a cancellation leaves behind";
+#endif
+  ScriptedLocks locks;
+  components.Set<Locking::LockManager>(527, locks);
+  ScriptedContext cancellable(components);
+  ScriptedCommand run;
+  run.locks = {u"A waiting"};
+  Common::Event waiting(true, false);
+  std::thread thread([&] {
+    const DuringWaits waits([&] { waiting.Set(); });
+    run.Run(cancellable);
+  });
+  waiting.Wait();
+  pthread_cancel(thread.native_handle());
+  ASSERT_EQ(locks.Waiting(), 1U);
+  locks.Grant();
+  thread.join();
+  EXPECT_EQ(locks.events, (Events{"+A waiting", "-A waiting"}));
+  EXPECT_EQ(cancellable.registeredHandlers, 0);
   TakeTraces();
 }
 

@@ -161,29 +161,36 @@ TEST_F(JobControlTest, AJobThatThrowsStillCompletesOnceAndNeverLeavesTheRunOpen)
   }
 }
 
-// A host may cancel its thread while the action runs: the run ends first, and the thread's unwinding goes on.
-TEST_F(JobControlTest, AThreadCancelledInsideTheActionEndsTheRunAndUnwinds) {
+// A host may cancel its thread while the action runs, or inside the job's Cancel that Perform calls when a cancel
+// came during the action: the run ends first, and the thread's unwinding goes on.
+TEST_F(JobControlTest, AThreadCancelledInsideTheActionOrItsCancelEndsTheRunAndUnwinds) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "AddressSanitizer trips over the stack poison that a cancellation leaves behind";
 #endif
-  Common::Event performing(true, false);
-  action.onPerform = [&] {
-    performing.Set();
-    for (;;)
-      pause();
-  };
-  std::function<void()> run = [&] { Run(); };
-  Common::Thread thread(
-      [](void* routine) -> uint32_t {
-        (*static_cast<std::function<void()>*>(routine))();
-        return 0;
-      },
-      &run);
-  performing.Wait();
-  thread.Terminate();
-  EXPECT_TRUE(thread.Wait(0));
-  EXPECT_THAT(results.codes, ElementsAre(Codes{Errors::ThrewUnknownException}));
-  EXPECT_EQ(control.State(), STATE_BEGIN);
+  for (const bool inCancel : {false, true}) {
+    SCOPED_TRACE(inCancel ? "in the job's Cancel" : "in the action's Perform");
+    results.codes.clear();
+    Common::Event blocked(true, false);
+    const auto block = [&] {
+      blocked.Set();
+      for (;;)
+        pause();
+    };
+    action.onPerform = inCancel ? std::function<void()>([&] { Play("x"); }) : block;
+    action.onCancel = block;
+    std::function<void()> run = [&] { Run(); };
+    Common::Thread thread(
+        [](void* routine) -> uint32_t {
+          (*static_cast<std::function<void()>*>(routine))();
+          return 0;
+        },
+        &run);
+    blocked.Wait();
+    thread.Terminate();
+    EXPECT_TRUE(thread.Wait(0));
+    EXPECT_THAT(results.codes, ElementsAre(Codes{Errors::ThrewUnknownException}));
+    ASSERT_EQ(control.State(), STATE_BEGIN);
+  }
   Testing::TakeTraces();
 }
 

@@ -43,7 +43,8 @@ public:
   size_t Waiting() const { return waiting_.size(); }
 
   std::vector<std::string> events;
-  std::function<void()> onStart = [] {}; // Runs inside every StartAcquisition, before it decides.
+  std::function<void()> onStart = [] {};  // Runs inside every StartAcquisition, before it decides.
+  std::function<void()> onCancel = [] {}; // Runs inside every token's Cancel, before it decides.
 
 private:
   struct Pending {
@@ -75,6 +76,7 @@ private:
     Token(std::u16string name, ScriptedLocks& locks) : name(std::move(name)), locks(locks) {}
 
     void Cancel() override {
+      locks.onCancel();
       if (Has(name, u"unstoppable"))
         throw SomeError(6);
       if (Has(name, u"wild"))

@@ -227,8 +227,10 @@ void JobControl::CancelJobAfterPerform() {
     if (job_)
       job_->Cancel();
   } catch (const abi::__forced_unwind&) {
-    LeaveCancel(STATE_CANCEL_AFTER_PERFORM, STATE_COMPLETED_IN_CANCEL_AFTER_PERFORM);
-    throw; // The thread is being cancelled, and stopping that would abort the process.
+    // The thread is being cancelled, and stopping that would abort the process; but the run ends first, as for a
+    // cancellation inside the action, since the caller unwinds the handler that the run would complete.
+    EndCancelAfterPerform(SafeOperationDescription(PerformExceptionDescription()).DescribeUnknownException());
+    throw;
   } catch (const Common::Error& error) {
     failure = error;
   } catch (...) {
@@ -237,6 +239,16 @@ void JobControl::CancelJobAfterPerform() {
   if (failure.Failed())
     Common::TraceError(Common::TraceLevel::Failure, failure);
   LeaveCancel(STATE_CANCEL_AFTER_PERFORM, STATE_COMPLETED_IN_CANCEL_AFTER_PERFORM);
+}
+
+// Ends a run whose thread leaves the job's Cancel for good, with the job's result when it came during that Cancel.
+void JobControl::EndCancelAfterPerform(const Common::Error& error) {
+  if (!Move(STATE_CANCEL_AFTER_PERFORM, STATE_CANCEL_SENT_WAIT_COMPLETION))
+    return FinishFromOwnedState(STATE_COMPLETED_IN_CANCEL_AFTER_PERFORM, StateAfterCancelledRun(), 293);
+  Common::TraceError(Common::TraceLevel::Failure, error);
+  // A completion that comes first finishes the run itself.
+  while (!TryFinish(STATE_CANCEL_SENT_WAIT_COMPLETION, error) && state_ == STATE_FINISH)
+    std::this_thread::yield();
 }
 
 void JobControl::LeaveCancel(JobState cancelling, JobState completedMeanwhile) {

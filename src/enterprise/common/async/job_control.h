@@ -25,7 +25,8 @@ public:
 
   // The handler receives the action's result; Errors::ThrewError over a Common::Error that the action threw; or
   // Errors::Cancelled when a pending cancel kept the action from starting. An exception of another type from the
-  // action passes through once the handler has received Errors::ThrewStdException or Errors::ThrewUnknownException.
+  // action passes through once the handler has received Errors::ThrewStdException or Errors::ThrewUnknownException;
+  // so does a cancellation of the thread inside the job's Cancel that Perform calls, unless the job answered first.
   // Returns once the action's Perform has returned; the handler has been called by then, or will be when the job
   // completes. `describable` may be null; otherwise it names the run in failures.
   void Perform(Action& action, ActionHandler* handler, const DescriptiveEntity* describable = nullptr);
@@ -45,6 +46,7 @@ private:
   void AfterPerformFailed(const Common::Error& error);
   void CancelJob(JobState cancelling, JobState completedMeanwhile);
   void CancelJobAfterPerform();
+  void EndCancelAfterPerform(const Common::Error& error);
   void LeaveCancel(JobState cancelling, JobState completedMeanwhile);
   Common::Error MergeCompletionError(const Common::Error& error) const;
   JobState StateAfterCancelledRun() const;

@@ -1,8 +1,22 @@
 #include "enterprise/common/async/waiting_handler.h"
 
+#include <pthread.h>
+
 #include "enterprise/common/async/synchronization_callback.h"
 
 namespace Async {
+namespace {
+
+// The action refers to the handler until it completes, so a thread that is cancelled while it waits leaves only once
+// the answer has come: the wait is no cancellation point.
+void WaitForAnswer(Common::Event& event) {
+  int previous = PTHREAD_CANCEL_ENABLE;
+  pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous);
+  event.Wait();
+  pthread_setcancelstate(previous, nullptr);
+}
+
+} // namespace
 
 void WaitingHandler::Completed(const Common::Error& result) {
   result_ = result;
@@ -14,10 +28,10 @@ Common::Error WaitingHandler::Wait(void* context) {
     NotifySynchronizationCallbacks(context);
   } catch (...) {
     // The action still refers to this handler, which unwinding would destroy.
-    event_.Wait();
+    WaitForAnswer(event_);
     throw;
   }
-  event_.Wait();
+  WaitForAnswer(event_);
   return result_;
 }
 

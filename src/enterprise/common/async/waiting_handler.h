@@ -13,7 +13,8 @@ public:
   void Completed(const Common::Error& result) override;
 
   // Runs the calling thread's synchronization callbacks with `context`, then blocks without a time limit.
-  // What a callback throws is passed on once the action has completed.
+  // What a callback throws is passed on once the action has completed, and a cancellation of the thread during the
+  // wait takes effect only then, too.
   Common::Error Wait(void* context);
 
 private:

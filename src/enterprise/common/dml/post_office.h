@@ -54,7 +54,8 @@ class PostOfficeRegistry {
 public:
   virtual ~PostOfficeRegistry() = default;
 
-  // Writes `id` before it completes the handler. The post office must live until it is unregistered.
+  // Writes `id` before it completes the handler. The post office must live until it is unregistered. The handler and
+  // `id` stay valid beyond a call that throws; a registration that such a call reports later is undone at once.
   virtual Async::JobPtr Register(const ViewSpec& spec, PostOffice& postOffice, uint32_t& id,
                                  Async::ActionHandler& handler) = 0;
   virtual Async::JobPtr Unregister(uint32_t id, Async::ActionHandler& handler) = 0;

@@ -1,9 +1,14 @@
 #include "enterprise/common/dml/post_office_registration.h"
 
+#include <memory>
+#include <optional>
+#include <unordered_set>
 #include <utility>
 
 #include "core/common/trace.h"
+#include "core/common/unix/mutex.h"
 #include "enterprise/common/async/action_adaptor.h"
+#include "enterprise/common/async/answer_gate.h"
 #include "enterprise/common/async/error_codes.h"
 #include "enterprise/common/async/job_control.h"
 #include "enterprise/common/async/waiting_handler.h"
@@ -11,15 +16,6 @@
 
 namespace Dml {
 namespace {
-
-template <typename Call>
-Common::Error PerformAndWait(Call call) {
-  Async::Detail::ActionAdaptor action(std::move(call));
-  Async::JobControl control;
-  Async::WaitingHandler handler(true);
-  control.Perform(action, &handler);
-  return handler.Wait(nullptr);
-}
 
 // A registry that is shutting down calls its work off, which is no news.
 void TraceFailure(const Common::Error& outcome) {
@@ -30,18 +26,129 @@ void TraceFailure(const Common::Error& outcome) {
     Common::TraceError(calledOff ? Common::TraceLevel::Handled : Common::TraceLevel::Failure, outcome);
 }
 
+// One call of the registry, holding what the call refers to. The registry may keep the handler beyond the call, and
+// answer late, twice or from inside the call: the run takes one answer, and only while it waits for it. A call that
+// the run gave up on stays parked until the registry answers it, and a registration that comes so late is undone, so
+// that the registry keeps no post office that the module has let go.
+class RegistryCall final : public Async::ActionHandler, public std::enable_shared_from_this<RegistryCall> {
+public:
+  // A registration.
+  RegistryCall(PostOfficeRegistry& registry, std::shared_ptr<PostOffice> postOffice, ViewSpec spec)
+      : registry_(registry), postOffice_(std::move(postOffice)), spec_(std::move(spec)) {}
+  // An unregistration.
+  RegistryCall(PostOfficeRegistry& registry, uint32_t id) : registry_(registry), id_(id) {}
+
+  // Makes the call and waits for its answer.
+  Common::Error Run() {
+    Async::Detail::ActionAdaptor action([this](Async::ActionHandler& run) { return Start(run); });
+    Async::JobControl control;
+    Async::WaitingHandler waiting(true);
+    control.Perform(action, &waiting);
+    return waiting.Wait(nullptr);
+  }
+
+  uint32_t Id() const { return id_; }
+
+  // The registry answered the registration with success, whatever the run's outcome.
+  bool Registered() const { return registered_; }
+
+  void Completed(const Common::Error& result) override {
+    const std::shared_ptr<RegistryCall> self = shared_from_this(); // The answer may unpark it.
+    gate_->Answer(
+        [&](Async::ActionHandler& run) {
+          registered_ = postOffice_ && !result.Failed();
+          run.Completed(result);
+        },
+        [&](bool firstSinceGivenUp) {
+          if (firstSinceGivenUp)
+            Settle(result);
+        });
+  }
+
+private:
+  // Tells the undoing of a late registration.
+  class Undo final : public Async::ActionHandler {
+  public:
+    explicit Undo(RegistryCall& call) : call_(call) {}
+
+    void Completed(const Common::Error& result) override {
+      TraceFailure(result);
+      Unpark(call_);
+    }
+
+  private:
+    RegistryCall& call_;
+  };
+
+  Async::JobPtr Start(Async::ActionHandler& run) {
+    gate_.emplace(run);
+    try {
+      return postOffice_ ? registry_.Register(spec_, *postOffice_, id_, *this) : registry_.Unregister(id_, *this);
+    } catch (...) {
+      if (gate_->Close())
+        Park(shared_from_this());
+      throw;
+    }
+  }
+
+  // The answer to a call that the run gave up on.
+  void Settle(const Common::Error& result) {
+    if (!postOffice_ || result.Failed())
+      return Unpark(*this);
+    try {
+      registry_.Unregister(id_, undo_);
+    } catch (const Common::Error& error) {
+      TraceFailure(error); // Parked for good: the registry may still answer.
+    }
+  }
+
+  static Common::Mutex& ParkingLock() {
+    static Common::Mutex lock;
+    return lock;
+  }
+  static std::unordered_set<std::shared_ptr<RegistryCall>>& Parked() {
+    static std::unordered_set<std::shared_ptr<RegistryCall>> parked;
+    return parked;
+  }
+  static void Park(std::shared_ptr<RegistryCall> call) {
+    const Common::ScopedLock guard(ParkingLock());
+    Parked().insert(std::move(call));
+  }
+  static void Unpark(RegistryCall& call) {
+    const std::shared_ptr<RegistryCall> self = call.shared_from_this();
+    const Common::ScopedLock guard(ParkingLock());
+    Parked().erase(self);
+  }
+
+  PostOfficeRegistry& registry_;
+  const std::shared_ptr<PostOffice> postOffice_; // Null for an unregistration.
+  const ViewSpec spec_;
+  uint32_t id_ = 0;
+  std::optional<Async::AnswerGate> gate_; // Opened by the run.
+  bool registered_ = false;
+  Undo undo_{*this};
+};
+
 } // namespace
 
 PostOfficeRegistration::PostOfficeRegistration(PostOfficeRegistry& registry, std::shared_ptr<PostOffice> postOffice,
                                                ViewSpec spec)
     : registry_(registry), postOffice_(std::move(postOffice)), spec_(std::move(spec)) {
-  Common::ThrowIfFailed(PerformAndWait(
-      [this](Async::ActionHandler& handler) { return registry_.Register(spec_, *postOffice_, id_, handler); }));
+  const auto call = std::make_shared<RegistryCall>(registry_, postOffice_, spec_);
+  const Common::Error outcome = call->Run();
+  if (call->Registered()) {
+    id_ = call->Id(); // Written by the answer that the run took; a late answer may be writing it still.
+    if (outcome.Failed())
+      Unregister(); // The registry failed the call after it had registered.
+  }
+  Common::ThrowIfFailed(outcome);
 }
 
-PostOfficeRegistration::~PostOfficeRegistration() {
+PostOfficeRegistration::~PostOfficeRegistration() { Unregister(); }
+
+void PostOfficeRegistration::Unregister() noexcept {
   try {
-    TraceFailure(PerformAndWait([this](Async::ActionHandler& handler) { return registry_.Unregister(id_, handler); }));
+    TraceFailure(std::make_shared<RegistryCall>(registry_, id_)->Run());
   } catch (...) {
     // Whatever else the registry throws must not end the host's process from inside a destructor.
     TraceFailure(Common::Error::MakeFallbackError());

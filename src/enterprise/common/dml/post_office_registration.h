@@ -16,6 +16,8 @@ public:
   ~PostOfficeRegistration();
 
 private:
+  void Unregister() noexcept;
+
   PostOfficeRegistry& registry_;
   const std::shared_ptr<PostOffice> postOffice_;
   const ViewSpec spec_;

@@ -44,6 +44,8 @@ public:
   virtual void SetParameter(const std::u16string& parameter) = 0;
   virtual void Reserved4() {}
   virtual void Reserved5() {}
+  // May hand back no token: a cancel then only ends the module's wait, and a lock granted afterwards is released at
+  // once. Whatever it throws, the acquirer takes no answer from then on.
   virtual std::shared_ptr<AcquisitionToken> StartAcquisition(std::shared_ptr<Acquirer> acquirer) = 0;
 };
 

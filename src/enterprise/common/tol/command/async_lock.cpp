@@ -1,12 +1,15 @@
 #include "enterprise/common/tol/command/async_lock.h"
 
+#include <cxxabi.h>
+
 #include <utility>
 
 #include "core/common/error_parameters.h"
 #include "core/common/format_message.h"
 #include "core/common/trace.h"
-#include "core/common/unix/mutex.h"
+#include "enterprise/common/async/answer_gate.h"
 #include "enterprise/common/async/base_job.h"
+#include "enterprise/common/async/error.h"
 #include "enterprise/common/tol/command/command_source.h"
 #include "enterprise/common/tol/error_codes.h"
 
@@ -20,50 +23,62 @@ constexpr Common::SourceFile Source{"enterprise/common/tol/command/async_lock", 
 class LockAcquisitionHandler final : public Locking::Acquirer {
 public:
   LockAcquisitionHandler(std::shared_ptr<Locking::AcquiredLock>& slot, Async::ActionHandler& handler)
-      : slot_(slot), handler_(&handler) {}
+      : slot_(slot), gate_(handler) {}
 
   void OnAcquired(std::shared_ptr<Locking::AcquiredLock> lock) override {
-    const Common::ScopedLock guard(mutex_);
-    if (!handler_) {
-      if (lock)
-        ReleaseLock(*lock);
-      return;
-    }
-    slot_ = std::move(lock);
-    std::exchange(handler_, nullptr)->Completed(Common::SuccessError);
+    gate_.Answer(
+        [&](Async::ActionHandler& run) {
+          slot_ = std::move(lock);
+          run.Completed(Common::SuccessError);
+        },
+        [&](bool) {
+          if (lock)
+            ReleaseLock(*lock);
+        });
   }
 
   void OnError(const std::u16string& text, const Common::Error& error) override {
-    const Common::ScopedLock guard(mutex_);
-    if (handler_)
-      std::exchange(handler_, nullptr)
-          ->Completed(Common::Error(Errors::LockNotAcquired, Common::FormatMessage(LockNotAcquiredKey, text),
-                                    Source.Tag("OnError", 41))
-                          .SetCause(error));
+    gate_.Answer(
+        [&](Async::ActionHandler& run) {
+          run.Completed(Common::Error(Errors::LockNotAcquired, Common::FormatMessage(LockNotAcquiredKey, text),
+                                      Source.Tag("OnError", 41))
+                            .SetCause(error));
+        },
+        [](bool) {});
+  }
+
+  // The run stops waiting for the host, as cancelled.
+  void StopWaiting(uint32_t line) {
+    gate_.Answer(
+        [&](Async::ActionHandler& run) { run.Completed(Async::MakeCancelledError(Source.Tag("Cancel", line))); },
+        [](bool) {});
   }
 
   // The run ends without an answer: the acquisition could not be started.
-  void CutOff() {
-    const Common::ScopedLock guard(mutex_);
-    handler_ = nullptr;
-  }
+  void CutOff() { gate_.Close(); }
 
 private:
-  Common::Mutex mutex_;
-  std::shared_ptr<Locking::AcquiredLock>& slot_;
-  Async::ActionHandler* handler_; // Null once the run has its answer, or has ended without one.
+  std::shared_ptr<Locking::AcquiredLock>& slot_; // Filled only while the run waits, so it lives.
+  Async::AnswerGate gate_;
 };
 
 class LockAcquisitionJob final : public Async::BaseJob {
 public:
   // Started only once the job has its memory: after the start, the host refers to the acquirer's slot and handler.
-  LockAcquisitionJob(Locking::Lock& lock, const std::shared_ptr<LockAcquisitionHandler>& acquirer)
-      : token_(Start(lock, acquirer)) {}
+  LockAcquisitionJob(Locking::Lock& lock, std::shared_ptr<LockAcquisitionHandler> acquirer)
+      : acquirer_(std::move(acquirer)), token_(Start(lock, acquirer_)) {}
 
-  // A host that hands back no token offers no way to stop the acquisition: it ends when the lock is granted.
+  // A host that hands back no token cannot be told to stop, so the run stops waiting for it. So it does when the
+  // thread is cancelled inside the host's Cancel: nobody may wait for the answer then.
   void Cancel() override {
-    if (token_)
+    if (!token_)
+      return acquirer_->StopWaiting(75);
+    try {
       token_->Cancel();
+    } catch (const abi::__forced_unwind&) {
+      acquirer_->StopWaiting(79);
+      throw;
+    }
   }
 
 private:
@@ -77,6 +92,7 @@ private:
     }
   }
 
+  const std::shared_ptr<LockAcquisitionHandler> acquirer_;
   const std::shared_ptr<Locking::AcquisitionToken> token_;
 };
 
