@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <csignal>
 #include <thread>
@@ -56,6 +58,24 @@ TEST(Event, ManualResetLetsEveryoneThroughUntilReset) {
   EXPECT_TRUE(event.Wait(0));
   event.Reset();
   EXPECT_FALSE(event.Wait(0));
+}
+
+// A host may cancel a thread while it waits; what the event knew of that waiter must go with it.
+TEST(Event, AWaiterCancelledInsideItsWaitLeavesNothingBehind) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer trips over the stack poison that a cancellation leaves behind";
+#endif
+  Event event(false, false);
+  Event waiting(true, false);
+  std::thread thread([&] {
+    waiting.Set();
+    event.Wait(); // The cancel, pending or not, takes effect in here: nothing before it is a cancellation point.
+  });
+  waiting.Wait();
+  pthread_cancel(thread.native_handle());
+  thread.join();
+  event.Set();
+  EXPECT_TRUE(event.Wait(0)) << "the signal went to the cancelled waiter";
 }
 
 template <typename Lockable>

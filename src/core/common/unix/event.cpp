@@ -73,12 +73,18 @@ bool Event::Wait(uint32_t milliseconds) {
       return false;
     entry = waiters_.insert(waiters_.end(), &waiter);
   }
+  // The wait is a cancellation point: a cancelled thread unwinds from it, and its waiter must not stay listed.
+  const struct Leave {
+    Event& event;
+    std::list<EventWaiter*>::iterator entry;
+    ~Leave() {
+      const ScopedLock lock(event.mutex_);
+      event.waiters_.erase(entry);
+    }
+  } leave{*this, entry};
 
   const bool woken = waiter.Wait(milliseconds);
   Source.Check(woken || milliseconds != Infinite, "millisec != ~0U || result", 273);
-
-  const ScopedLock lock(mutex_);
-  waiters_.erase(entry);
   return woken;
 }
 
