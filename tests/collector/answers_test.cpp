@@ -190,14 +190,16 @@ TEST_F(Answers, ServiceLogSwappedForAFifoIsLeftOutWithoutBlocking) {
   EXPECT_LT(read, Rounds * Links);
 }
 
-// The file name is what follows the last '/' or '\\', and an entry without a name would make the archive unreadable.
-TEST_F(Answers, ServiceLogWhoseNameComesToNothingFailsTheRequest) {
+// The file name is what follows the last '/' or '\\'. An entry without a name would make the archive unreadable, so
+// that file is left out, and the others are answered.
+TEST_F(Answers, ServiceLogWhoseNameComesToNothingIsLeftOut) {
   const TemporaryDirectory directory;
   WriteFile(directory / "0.log", "kept");
-  WriteFile(directory / "unnamed\\", "lost");
-  Host::SetLogFiles({directory / "0.log", directory / "unnamed\\"});
-  EXPECT_EQ(Collect(Selector(u"Logging::ApplicationLogZipFile")), Codes{0x4000a});
-  EXPECT_TRUE(answers.units.empty());
+  WriteFile(directory / "unnamed\\", "left out");
+  WriteFile(directory / "2.log", "kept too");
+  Host::SetLogFiles({directory / "0.log", directory / "unnamed\\", directory / "2.log"});
+  ASSERT_EQ(Collect(Selector(u"Logging::ApplicationLogZipFile")), Codes{});
+  EXPECT_EQ(Unzip(Host::FileContentOf(*answers.units.at(0))), (FileTree{{"0.log", "kept"}, {"2.log", "kept too"}}));
   EXPECT_THAT(TemporaryArchives(), testing::IsEmpty());
 }
 
@@ -232,7 +234,7 @@ TEST(TemporaryArchive, IsPrivateAndGoesAlsoWhenAbandoned) {
   const mode_t usualMask = umask(0);
   {
     Logging::TemporaryArchive archive;
-    archive.BeginEntry(u"secret");
+    ASSERT_EQ(CodesOf(archive.BeginEntry(u"secret")), Codes{});
     archive.Write("x", 1);
     const auto directories = TemporaryArchives();
     ASSERT_EQ(directories.size(), 1U);

@@ -69,8 +69,9 @@ void AddLogFile(TemporaryArchive& archive, FILE* stream, const std::string& path
         return;
       throw MakePosixError(FileSystem::Errors::ReadFailed, Source.Tag("AddLogFile", 70), path.c_str());
     }
-    if (first)
-      archive.BeginEntry(Common::FromUtf8(path.substr(path.find_last_of("/\\") + 1)));
+    // A file whose name the archive refuses is left out like one that cannot be opened.
+    if (first && archive.BeginEntry(Common::FromUtf8(path.substr(path.find_last_of("/\\") + 1))).Failed())
+      return;
     if (size == 0)
       return;
     archive.Write(chunk, size);
