@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <future>
 #include <thread>
 
+#include "core/common/unix/safe_close.h"
 #include "enterprise/common/logging/dml/application_logs.h"
 #include "enterprise/common/logging/dml/log_records.h"
 #include "enterprise/common/logging/dml/output_format.h"
@@ -135,16 +137,19 @@ TEST_F(Answers, ServiceLogsEndAtAPropertyThatCannotBeRead) {
   EXPECT_EQ(Host::CountUnfreedLoggingTexts(), 0U);
 }
 
-// A log path that names a link counts, but whatever it leads to is looked at only once it is open. A second thread
-// keeps replacing the file behind the links with a FIFO and back; a request that opened the FIFO would wait for a
-// writer for ever, so it is given a bounded time, and then freed by opening the FIFO for writing.
-TEST_F(Answers, ServiceLogSwappedForAFifoIsLeftOutWithoutBlocking) {
+// A log path that names a link counts, but whatever it leads to is looked at before it is opened, and only a regular
+// file is. A second thread keeps replacing the file behind the links with a FIFO and back. The system tells of every
+// open of the FIFO, as it would of a device's, which has effects of its own; a request that opened it and waited for
+// a writer would never end, so it is given a bounded time, and then freed by opening the FIFO for writing.
+TEST_F(Answers, ServiceLogSwappedForAFifoIsNeverOpened) {
   constexpr int Rounds = 40;
   constexpr int Links = 16;
   const std::string content = "service log\n";
   const TemporaryDirectory directory;
   WriteFile(directory / "log", content);
   ASSERT_EQ(mkfifo((directory / "fifo").c_str(), 0600), 0);
+  const Common::Descriptor opens(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  ASSERT_GE(inotify_add_watch(opens.Get(), (directory / "fifo").c_str(), IN_OPEN), 0);
   ASSERT_EQ(link((directory / "log").c_str(), (directory / "swapped").c_str()), 0);
   std::vector<std::string> paths;
   for (int index = 0; index < Links; ++index) {
@@ -188,16 +193,20 @@ TEST_F(Answers, ServiceLogSwappedForAFifoIsLeftOutWithoutBlocking) {
   // Both ways were taken, or the swap proved nothing.
   EXPECT_GT(read, 0);
   EXPECT_LT(read, Rounds * Links);
+  inotify_event event;
+  EXPECT_EQ(::read(opens.Get(), &event, sizeof event), -1) << "the FIFO was opened";
 }
 
-// The file name is what follows the last '/' or '\\', and an entry without a name would make the archive unreadable.
-TEST_F(Answers, ServiceLogWhoseNameComesToNothingFailsTheRequest) {
+// The file name is what follows the last '/' or '\\'. An entry without a name would make the archive unreadable, so
+// that file is left out, and the others are answered.
+TEST_F(Answers, ServiceLogWhoseNameComesToNothingIsLeftOut) {
   const TemporaryDirectory directory;
   WriteFile(directory / "0.log", "kept");
-  WriteFile(directory / "unnamed\\", "lost");
-  Host::SetLogFiles({directory / "0.log", directory / "unnamed\\"});
-  EXPECT_EQ(Collect(Selector(u"Logging::ApplicationLogZipFile")), Codes{0x4000a});
-  EXPECT_TRUE(answers.units.empty());
+  WriteFile(directory / "unnamed\\", "left out");
+  WriteFile(directory / "2.log", "kept too");
+  Host::SetLogFiles({directory / "0.log", directory / "unnamed\\", directory / "2.log"});
+  ASSERT_EQ(Collect(Selector(u"Logging::ApplicationLogZipFile")), Codes{});
+  EXPECT_EQ(Unzip(Host::FileContentOf(*answers.units.at(0))), (FileTree{{"0.log", "kept"}, {"2.log", "kept too"}}));
   EXPECT_THAT(TemporaryArchives(), testing::IsEmpty());
 }
 
@@ -232,7 +241,7 @@ TEST(TemporaryArchive, IsPrivateAndGoesAlsoWhenAbandoned) {
   const mode_t usualMask = umask(0);
   {
     Logging::TemporaryArchive archive;
-    archive.BeginEntry(u"secret");
+    ASSERT_EQ(CodesOf(archive.BeginEntry(u"secret")), Codes{});
     archive.Write("x", 1);
     const auto directories = TemporaryArchives();
     ASSERT_EQ(directories.size(), 1U);

@@ -468,9 +468,6 @@ TEST_F(BackupAndRestore, TheCallbackDecidesAboutAnOwnerThatCannotBeSet) {
   EXPECT_EQ(restore(&callback_), 0u);
   EXPECT_EQ(restore(nullptr), 0u);
   EXPECT_EQ(StatusOf(to_ / "item").st_mode, S_IFIFO | 0700u);
-
-  dir.attributesCode = WriteFailed;
-  EXPECT_EQ(restore(nullptr), WriteFailed);
 }
 
 // The directory refuses the owner by name, which another item may have taken by then.
@@ -501,8 +498,11 @@ TEST_F(BackupAndRestore, AFileWhoseOwnerIsRefusedNeverGetsItsSetIdBits) {
   EXPECT_EQ(changes.modes, std::vector<uint32_t>{S_IFREG | 0750});
 }
 
-TEST_F(BackupAndRestore, TimesOrAttributesThatAreDeniedFailTheRestoreWhateverTheAnswer) {
+// The caller learns which change was refused and decides; none is waived with an answer about another. Whatever
+// went wrong first, the changes after it are not tried, so the question is about that one.
+TEST_F(BackupAndRestore, RefusedTimesOrAttributesAreAskedAboutLikeAnOwner) {
   const Chunks file{MakeChunk(1, Pack(0)), MakeChunk(4, "data"), Header(0, 0600)};
+  const Chunks headless{MakeChunk(1, Pack(0)), MakeChunk(4, "data")};
   const Chunks fifo{MakeChunk(5, Pack(SomeTime, int64_t{0})), Header(3, S_IFIFO | 0600)};
   const struct {
     const char* what;
@@ -510,20 +510,63 @@ TEST_F(BackupAndRestore, TimesOrAttributesThatAreDeniedFailTheRestoreWhateverThe
     uint32_t RefusingDir::*refused;
   } cases[] = {
       {"attributes of a file", file, &RefusingDir::attributesCode},
+      {"attributes of a file without a header", headless, &RefusingDir::attributesCode},
       {"times of a FIFO", fifo, &RefusingDir::timesCode},
   };
-  for (const auto& denied : cases) {
-    for (BackupCallback* callback : {static_cast<BackupCallback*>(&callback_), static_cast<BackupCallback*>(nullptr)}) {
-      SCOPED_TRACE(denied.what);
+  const struct {
+    BackupCallback* callback;
+    Answer answer;
+    bool kept;
+  } answers[] = {{&callback_, Answer::Ignore, true}, {nullptr, Answer::Fail, true}, {&callback_, Answer::Fail, false}};
+  for (const auto& refusal : cases) {
+    for (const auto& [callback, answer, kept] : answers) {
+      SCOPED_TRACE(refusal.what + " answered "s + std::to_string(static_cast<int>(answer)));
       fs::remove(to_ / "item");
       RefusingDir dir(to_.Path());
-      dir.*denied.refused = AccessDenied;
-      callback_.answer = Answer::Ignore;
+      dir.*refusal.refused = WriteFailed;
+      callback_.answer = answer;
       callback_.question = {};
-      Testing::ChunkPlayer player(denied.chunks);
-      EXPECT_EQ(CodesOf(Testing::Restore(dir, u"item", {&player, callback})), (Codes{RestoreFailed, AccessDenied}));
-      EXPECT_FALSE(callback_.question.Failed());
-      EXPECT_THAT(Testing::ListDirectory(to_.Path()), IsEmpty());
+      Testing::ChunkPlayer player(refusal.chunks);
+      EXPECT_EQ(CodesOf(Testing::Restore(dir, u"item", {&player, callback})),
+                (kept ? Codes{} : Codes{RestoreFailed, WriteFailed}));
+      EXPECT_EQ(CodesOf(callback_.question), (callback ? Codes{SecurityNotRestored, WriteFailed} : Codes{}));
+      EXPECT_EQ(fs::exists(to_ / "item"), kept);
+    }
+  }
+}
+
+// A user who may write a file but does not own it replaces its content, and is refused its times, owner and mode.
+// What was written stays, unless the caller, told of the refusal, says to stop.
+TEST_F(BackupAndRestore, ARestoreOverAFileOfAnotherOwnerKeepsWhatItWrote) {
+  constexpr uid_t Writer = 4321;
+  fs::permissions(to_.Path(), fs::perms::all);
+  const Chunks chunks{MakeChunk(1, Pack(0)), MakeChunk(4, "new"), MakeChunk(5, Pack(SomeTime, int64_t{0})),
+                      Header(0, 0640)};
+  const struct {
+    BackupCallback* callback;
+    Answer answer;
+    bool kept;
+  } answers[] = {{&callback_, Answer::Ignore, true}, {nullptr, Answer::Fail, true}, {&callback_, Answer::Fail, false}};
+  for (const auto& [callback, answer, kept] : answers) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(answer)) + (callback ? " answered" : " without a callback"));
+    Testing::WriteFile(to_ / "item", "old");
+    fs::permissions(to_ / "item", fs::perms{0666});
+    callback_.answer = answer;
+    callback_.question = {};
+    Common::Error error;
+    const bool ran = Testing::RunAsUser(Writer, [&] {
+      Testing::ChunkPlayer player(chunks);
+      error = Testing::Restore(target_, u"item", {&player, callback});
+    });
+    if (!ran)
+      GTEST_SKIP() << "Needs root";
+    EXPECT_EQ(CodesOf(error), (kept ? Codes{} : Codes{RestoreFailed, AccessDenied, Common::Errors::Posix}));
+    EXPECT_EQ(CodesOf(callback_.question),
+              (callback ? Codes{SecurityNotRestored, AccessDenied, Common::Errors::Posix} : Codes{}));
+    ASSERT_EQ(fs::exists(to_ / "item"), kept);
+    if (kept) {
+      EXPECT_EQ(Testing::ReadFile(to_ / "item"), "new");
+      EXPECT_EQ(StatusOf(to_ / "item").st_uid, 0u);
     }
   }
 }

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <system_error>
+#include <thread>
 
 #include "tests/support/temporary_directory.h"
 
@@ -34,6 +36,18 @@ ProcessResult RunProcess(const std::vector<std::string>& arguments) {
   }
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadFile(output / "out"),
           ReadFile(output / "err")};
+}
+
+bool RunAsUser(uid_t id, const std::function<void()>& work) {
+  bool changed = false;
+  std::thread([&] {
+    // The C library's calls would change every thread of the process; the system calls change this one alone.
+    changed = syscall(SYS_setgroups, 0, nullptr) == 0 && syscall(SYS_setresgid, id, id, id) == 0 &&
+              syscall(SYS_setresuid, id, id, id) == 0;
+    if (changed)
+      work();
+  }).join();
+  return changed;
 }
 
 size_t CountOpenDescriptors() { return ListDirectory("/proc/self/fd").size(); }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,10 @@ struct ProcessResult {
 
 // Runs a program from the PATH to its end, without a shell and without input.
 ProcessResult RunProcess(const std::vector<std::string>& arguments);
+
+// Runs `work` to its end on a thread of its own that has no more rights than the user and the group `id`: the
+// system keeps the credentials of each thread apart. False, and nothing run, when this process may not change them.
+bool RunAsUser(uid_t id, const std::function<void()>& work);
 
 // Of this process.
 size_t CountOpenDescriptors();

@@ -71,19 +71,18 @@ void CommonRestoreChunkProcessor::Finish(const RestoreContext& context) {
     target_.SetAttributes(attributes_);
   if (times_.modification != 0 || times_.creation != 0)
     target_.SetTimes(times_);
-
-  // The question is about the owner and the mode alone: a failure to set the attributes or the times, whatever
-  // its code, is not put to it and cannot be waived with it.
-  if (header_.size != 0 && !target_.Failed()) {
+  if (header_.size != 0)
     target_.SetOwnerAndMode(header_);
-    if (target_.Failed()) {
-      const BackupCallback::Answer answer = target_.Ask4SecurityWriting(context);
-      if (answer == BackupCallback::Answer::Ignore)
-        target_.WaiveOwnerAndMode(header_);
-      if (answer == BackupCallback::Answer::Ignore || answer == BackupCallback::Answer::Fail)
-        return;
-      Source.Check(answer != BackupCallback::Answer::Retry, "!\"Retrying is not supported\"", 85);
-    }
+
+  // The item's data is complete. Whichever change was refused, the caller hears of that one, since the changes
+  // after it were not tried, and decides whether the item stays as it is.
+  if (target_.Failed()) {
+    const BackupCallback::Answer answer = target_.Ask4SecurityWriting(context);
+    if (answer == BackupCallback::Answer::Ignore)
+      target_.WaiveOwnerAndMode(header_);
+    if (answer == BackupCallback::Answer::Ignore || answer == BackupCallback::Answer::Fail)
+      return;
+    Source.Check(answer != BackupCallback::Answer::Retry, "!\"Retrying is not supported\"", 85);
   }
   if (extraValue_ != 0)
     target_.OfferExtraValue(extraValue_);

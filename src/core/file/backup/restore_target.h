@@ -41,7 +41,7 @@ public:
   // Null unless the item is a file.
   o_file* File() const { return file_.get(); }
 
-  // What the directory does not support is no failure.
+  // What the directory does not support is no failure. Each change is skipped while an error is held.
   void SetAttributes(uint32_t attributes);
   void SetTimes(ItemTimes times);
   void SetOwnerAndMode(const ItemHeader& header);
@@ -52,7 +52,8 @@ public:
   // Whether the medium takes it is of no consequence.
   void OfferExtraValue(uint32_t value);
 
-  // Puts the held error to the callback as a failure to set the owner or the mode.
+  // Puts the held error, a change that was refused, to the callback as a question about the item's security; the
+  // answer without a callback is to go on.
   BackupCallback::Answer Ask4SecurityWriting(const RestoreContext& context) const;
 
 private:

@@ -9,6 +9,7 @@
 
 #include "core/common/text_encoding.h"
 #include "core/common/unix/safe_close.h"
+#include "core/file/unix/item_handle.h"
 #include "core/file/unix/posix_error.h"
 #include "ext/logging_wrappers.h"
 
@@ -39,21 +40,44 @@ std::vector<std::string> ListLogFiles() {
   return paths;
 }
 
+bool IsSameFile(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Opens the file that `held` holds for reading, and gives -1 when that cannot be done, or reaches another file.
+// Through the held descriptor's path, what is opened is that very file, known to be regular, so the open may wait
+// as an open of a file does. By name, which is the one way without those paths, it is opened only while the name
+// still leads there, and without waiting, should something else have taken the name since.
+int OpenHeldFile(int held, const std::string& path, const struct stat& status) {
+  int fd = DescriptorPathsWork() ? open(DescriptorPath(held).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY) : -1;
+  if (fd == -1) {
+    struct stat named {};
+    if (stat(path.c_str(), &named) != 0 || !IsSameFile(named, status))
+      return -1;
+    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd == -1)
+      return -1;
+  }
+  struct stat opened {};
+  const int flags = fstat(fd, &opened) == 0 && IsSameFile(opened, status) ? fcntl(fd, F_GETFL) : -1;
+  if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    Common::SafeClose(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // Regular files only: opening a FIFO may block for ever, and a device may never end, or do something of its own
-// when opened, so what is plainly no regular file is not opened at all. The host names its files, so a link counts;
-// but what the path leads to can change at any moment, so the type that decides is the open descriptor's, which is
-// then the one read. Opening without blocking keeps a FIFO swapped in from holding up the request; once the file is
-// known to be regular, its reads wait as usual, since a read that gave up at once would fail the request.
+// when opened. The host names its files, so a link counts; but what the path leads to can change at any moment, so
+// the file is first held by a descriptor that opens nothing for data, and judged by that descriptor's status.
 Stream OpenLogFile(const std::string& path) {
+  const Common::Descriptor held(open(path.c_str(), O_PATH | O_CLOEXEC));
   struct stat status {};
-  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+  if (!held.IsOpen() || fstat(held.Get(), &status) != 0 || !S_ISREG(status.st_mode))
     return {nullptr, Common::SafeFclose};
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd == -1)
-    return {nullptr, Common::SafeFclose};
-  const int flags = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? fcntl(fd, F_GETFL) : -1;
-  FILE* const stream = flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "rb") : nullptr;
-  if (!stream)
+  const int fd = OpenHeldFile(held.Get(), path, status);
+  FILE* const stream = fd != -1 ? fdopen(fd, "rb") : nullptr;
+  if (fd != -1 && !stream)
     Common::SafeClose(fd);
   return {stream, Common::SafeFclose};
 }
@@ -69,8 +93,9 @@ void AddLogFile(TemporaryArchive& archive, FILE* stream, const std::string& path
         return;
       throw MakePosixError(FileSystem::Errors::ReadFailed, Source.Tag("AddLogFile", 70), path.c_str());
     }
-    if (first)
-      archive.BeginEntry(Common::FromUtf8(path.substr(path.find_last_of("/\\") + 1)));
+    // A file whose name the archive refuses is left out like one that cannot be opened.
+    if (first && archive.BeginEntry(Common::FromUtf8(path.substr(path.find_last_of("/\\") + 1))).Failed())
+      return;
     if (size == 0)
       return;
     archive.Write(chunk, size);

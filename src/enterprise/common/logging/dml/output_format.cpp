@@ -104,7 +104,7 @@ private:
 class ZipFileOutput final : public StreamOutput {
 public:
   explicit ZipFileOutput(UnitFactory& factory) : StreamOutput(Common::Guid(), factory) {
-    archive_.BeginEntry(u"activity_log.txt");
+    Common::ThrowIfFailed(archive_.BeginEntry(u"activity_log.txt"));
   }
 
 private:

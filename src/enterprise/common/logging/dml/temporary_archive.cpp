@@ -74,10 +74,10 @@ TemporaryArchive::TemporaryArchive() : directory_(NewGuidText() + NewGuidText() 
     throw Common::Error(error);
 }
 
-void TemporaryArchive::BeginEntry(const std::u16string& name) {
+Common::Error TemporaryArchive::BeginEntry(const std::u16string& name) {
   EndEntry();
   entry_ = root_->CreateFile({.name = name});
-  ThrowTakenError(*root_);
+  return root_->TakeLastError();
 }
 
 void TemporaryArchive::Write(const void* data, size_t size) {

@@ -17,8 +17,9 @@ class TemporaryArchive : Common::NonCopyable {
 public:
   TemporaryArchive();
 
-  // Ends the entry before it.
-  void BeginEntry(const std::u16string& name);
+  // Ends the entry before it, and gives the reason when the archive makes no new one. A name that it refuses harms
+  // nothing else; a loss of the archive's bytes, whenever it happens, is thrown by CloseAndReadBack at the latest.
+  [[nodiscard]] Common::Error BeginEntry(const std::u16string& name);
 
   // Appends to the current entry.
   void Write(const void* data, size_t size);
