@@ -71,7 +71,8 @@ public:
   virtual void Progress(uint64_t count) = 0;
   virtual bool IsCancelled() = 0;
 
-  // A restore could not set the item's owner or mode. Only Ignore lets it succeed, and Retry is not supported.
+  // A restore could not set the item's attributes, times, owner or mode; `error`'s cause says which. Only Ignore
+  // lets it succeed, and Retry is not supported.
   virtual Answer Ask(const Common::Error& error, const char16_t* path) = 0;
 };
 
@@ -88,7 +89,8 @@ struct RestoreContext {
   static constexpr uint32_t SkipTimes = 0x02;
 
   ChunkReader* reader = nullptr;
-  BackupCallback* callback = nullptr; // May be null: a failure to set the owner or the mode is then ignored.
+  // May be null: a failure to set the attributes, times, owner or mode is then ignored.
+  BackupCallback* callback = nullptr;
   uint32_t flags = 0;
 };
 
