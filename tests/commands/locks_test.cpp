@@ -50,6 +50,7 @@ TEST_F(CommandLocks, AreTakenByNameAndReleasedInReverseWhateverGoesWrong) {
       {{u"A", u"B stuck"}, {"+A", "+B stuck", "work", "-B stuck", "-A"}, {}, {0x1350047}},
       {{u"nameless"}, {"+nameless", "work", "-nameless"}, {}, {0x1350047}},
       {{u"A", u"B jammed"}, {"+A", "+B jammed", "work", "-B jammed", "-A"}, {}, {}},
+      {{u"A jammed", u"B refused"}, {"+A jammed", "-A jammed"}, {0x1350016, 0x1350040, 7}, {}},
   };
   for (const auto& each : cases) {
     ScriptedLocks locks;
@@ -60,7 +61,8 @@ TEST_F(CommandLocks, AreTakenByNameAndReleasedInReverseWhateverGoesWrong) {
     EXPECT_EQ(locks.events, each.events);
     EXPECT_EQ(TakeTracedCodes(), each.traced);
   }
-  EXPECT_THAT(TakeAssertions(), testing::ElementsAre(testing::HasSubstr("Releasing a lock")));
+  const auto releasing = testing::HasSubstr("Releasing a lock");
+  EXPECT_THAT(TakeAssertions(), testing::ElementsAre(releasing, releasing));
 }
 
 // The host's job may fail at any point of the acquisition, with a cancel coming before, during or after its start.

@@ -27,10 +27,15 @@ struct Results final : ActionHandler {
     codes.push_back(Testing::CodesOf(result));
     if (throws)
       throw SomeError(9);
+    if (throwsItsOwn)
+      throw HostFault{};
   }
+
+  struct HostFault {}; // Known to the host alone.
 
   std::vector<Codes> codes;
   bool throws = false;
+  bool throwsItsOwn = false;
 };
 
 // An action and its job, both scripted by the test.
@@ -286,6 +291,18 @@ TEST_F(JobControlTest, AThrowingOrMissingHandlerIsTraced) {
   EXPECT_EQ(traces[0].text,
             "0xF90006 An error occurred while delivering the result of an action.\ncaused by 0x9 Injected failure");
   EXPECT_EQ(traces[1].text, "0xF90015 Can't perform JobControl::SafeFinishRun with null handler.");
+}
+
+// While an exception of the action's passes on, what the handler throws must not take its place.
+TEST_F(JobControlTest, AHandlerThatThrowsWhileTheActionsExceptionPassesIsTraced) {
+  action.onPerform = [&] { Play("f"); };
+  results.throwsItsOwn = true;
+  EXPECT_THROW(Run(), std::runtime_error);
+  EXPECT_THAT(results.codes, ElementsAre(Codes{Errors::ThrewStdException}));
+  EXPECT_EQ(control.State(), STATE_BEGIN);
+  const auto traces = Testing::TakeTraces();
+  ASSERT_EQ(traces.size(), 2U);
+  EXPECT_THAT(traces[1].text, testing::StartsWith("0xF90008 "));
 }
 
 TEST_F(JobControlTest, MisuseIsReported) {

@@ -26,6 +26,19 @@ constexpr char PrematureDestruction[] =
 
 constinit std::atomic<uint64_t> LastJobControlId{0};
 
+// Ends the run from a catch block, where what the handler throws would take the place of the exception that is
+// passing on, so it is traced instead. A thread cancellation still passes: stopping it would abort the process.
+template <typename End>
+void EndWhileAnExceptionPasses(End end) {
+  try {
+    end();
+  } catch (const abi::__forced_unwind&) {
+    throw;
+  } catch (...) {
+    Common::TraceError(Common::TraceLevel::Failure, DescribeForeignException(JobControl::FinishExceptionDescription()));
+  }
+}
+
 } // namespace
 
 JobControl::JobControl() : id_(++LastJobControlId), current_(ErrorDescriptor::Get()) {}
@@ -45,11 +58,13 @@ void JobControl::Perform(Action& action, ActionHandler* handler, const Descripti
     error = SafePerform(action);
   } catch (const abi::__forced_unwind&) {
     // The thread is being cancelled, and stopping that would abort the process; but the run ends first.
-    AfterPerformFailed(SafeOperationDescription(PerformExceptionDescription()).DescribeUnknownException());
+    EndWhileAnExceptionPasses([&] {
+      AfterPerformFailed(SafeOperationDescription(PerformExceptionDescription()).DescribeUnknownException());
+    });
     throw;
   } catch (...) {
     // The run ends before the exception passes on: unwinding may destroy the handler and the action.
-    AfterPerformFailed(DescribeForeignException(PerformExceptionDescription()));
+    EndWhileAnExceptionPasses([&] { AfterPerformFailed(DescribeForeignException(PerformExceptionDescription())); });
     throw;
   }
   if (error.Failed())
@@ -213,7 +228,7 @@ void JobControl::CancelJob(JobState cancelling, JobState completedMeanwhile) {
     if (job_)
       job_->Cancel();
   } catch (...) {
-    LeaveCancel(cancelling, completedMeanwhile);
+    EndWhileAnExceptionPasses([&] { LeaveCancel(cancelling, completedMeanwhile); });
     throw;
   }
   LeaveCancel(cancelling, completedMeanwhile);
@@ -229,7 +244,9 @@ void JobControl::CancelJobAfterPerform() {
   } catch (const abi::__forced_unwind&) {
     // The thread is being cancelled, and stopping that would abort the process; but the run ends first, as for a
     // cancellation inside the action, since the caller unwinds the handler that the run would complete.
-    EndCancelAfterPerform(SafeOperationDescription(PerformExceptionDescription()).DescribeUnknownException());
+    EndWhileAnExceptionPasses([&] {
+      EndCancelAfterPerform(SafeOperationDescription(PerformExceptionDescription()).DescribeUnknownException());
+    });
     throw;
   } catch (const Common::Error& error) {
     failure = error;

@@ -1,5 +1,7 @@
 #include "enterprise/common/tol/command/lock_batch.h"
 
+#include <cxxabi.h>
+
 #include "enterprise/common/async/waiting_handler.h"
 #include "enterprise/common/tol/command/async_lock.h"
 #include "enterprise/common/tol/command/command_source.h"
@@ -13,13 +15,20 @@ CommandBase::LockBatch::LockBatch(Locking::LockManager& lockManager, CancelHandl
 
 CommandBase::LockBatch::~LockBatch() {
   cancelStack_.Pop();
-  while (!acquired_.empty()) {
-    try {
-      Release();
-    } catch (...) {
-      // Letting it out of a destructor would end the host's process.
-      CommandSource.Report("!\"Releasing a lock threw an unknown exception.\"", 712);
-    }
+  // Letting an exception out of a destructor would end the host's process.
+  while (!acquired_.empty())
+    ReleaseReportingForeignExceptions();
+}
+
+// What a release throws that is no Common::Error is reported and goes no further. The lock that threw is out of
+// the list, so a caller that goes on releases the others.
+void CommandBase::LockBatch::ReleaseReportingForeignExceptions() {
+  try {
+    Release();
+  } catch (const abi::__forced_unwind&) {
+    throw; // The thread is being cancelled, and stopping that would abort the process.
+  } catch (...) {
+    CommandSource.Report("!\"Releasing a lock threw an unknown exception.\"", 712);
   }
 }
 
@@ -39,7 +48,8 @@ void CommandBase::LockBatch::AcquireAll() {
     for (; !requested_.empty(); requested_.erase(requested_.begin()))
       Acquire(requested_.begin()->second);
   } catch (const Common::Error&) {
-    Release();
+    // The failure being handled is what the caller hears of, not what a release throws in its place.
+    ReleaseReportingForeignExceptions();
     throw;
   }
 }

@@ -28,6 +28,7 @@ public:
 
 private:
   void Acquire(const std::shared_ptr<Locking::Lock>& lock);
+  void ReleaseReportingForeignExceptions();
 
   Locking::LockManager& lockManager_;
   CancelHandlerStack& cancelStack_;
