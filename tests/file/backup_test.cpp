@@ -48,8 +48,12 @@ std::string Pack(Values... values) {
 
 Chunk MakeChunk(int kind, std::string bytes) { return {static_cast<ChunkKind>(kind), std::move(bytes)}; }
 
+Chunk OwnedHeader(uint32_t type, uint32_t uid, uint32_t gid, uint32_t mode, const std::string& rest = {}) {
+  return MakeChunk(6, Pack(static_cast<uint32_t>(20 + rest.size()), type, uid, gid, mode) + rest);
+}
+
 Chunk Header(uint32_t type, uint32_t mode, const std::string& rest = {}) {
-  return MakeChunk(6, Pack(static_cast<uint32_t>(20 + rest.size()), type, geteuid(), getegid(), mode) + rest);
+  return OwnedHeader(type, geteuid(), getegid(), mode, rest);
 }
 
 std::string Attribute(const std::string& name, const std::string& value) {
@@ -428,6 +432,39 @@ TEST_F(BackupAndRestore, ARestoreBelowASwappedDirectoryStaysInside) {
   EXPECT_THAT(Testing::ListDirectory(outside.Path()), IsEmpty());
 }
 
+// Another user renames each item that the restore makes and puts a hard link of a file outside in its place: the
+// owner, mode and times go to the item that the restore made, or nowhere.
+TEST_F(BackupAndRestore, ARestoredNodeSwappedForAHardLinkKeepsItsChangesToItself) {
+  const uint32_t uid = geteuid() == 0 ? 1234 : geteuid();
+  const uint32_t gid = geteuid() == 0 ? 5678 : getegid();
+  const Chunk times = MakeChunk(5, Pack(SomeTime, int64_t{0}));
+  const struct {
+    const char* kind;
+    Chunks chunks;
+  } cases[] = {
+      {"FIFO", {times, OwnedHeader(3, uid, gid, S_IFIFO | 0751)}},
+      {"link", {times, OwnedHeader(5, uid, gid, S_IFLNK | 0777, Pack(uint16_t{1}, u'a', u'\0'))}},
+      {"directory", {MakeChunk(1, Pack(0x10)), OwnedHeader(0x80, uid, gid, S_IFDIR | 0751)}},
+  };
+  for (const auto& restored : cases) {
+    SCOPED_TRACE(restored.kind);
+    size_t succeeded = 0;
+    {
+      const Testing::HardLinkSwapper swapper(to_.Path(), "item");
+      const auto end = std::chrono::steady_clock::now() + 2s;
+      for (size_t round = 0; round < 20'000 && std::chrono::steady_clock::now() < end; ++round) {
+        std::error_code ignored;
+        fs::remove(to_ / "item", ignored);
+        Testing::ChunkPlayer player(restored.chunks);
+        succeeded += !Testing::Restore(target_, u"item", {&player}).Failed();
+      }
+      swapper.ExpectVictimUntouched();
+    }
+    EXPECT_GT(succeeded, 0u);
+    fs::remove_all(to_ / "item");
+  }
+}
+
 class RefusingDir final : public posix_dir {
 public:
   using posix_dir::posix_dir;
@@ -445,15 +482,21 @@ public:
   uint32_t timesCode = 0;
 };
 
+// Through the common processor alone, which makes every change by the item's name, so that a directory that
+// refuses them is heard for every kind of item.
+Common::Error RestoreByName(o_dir& dir, Chunks chunks, BackupCallback* callback) {
+  Testing::ChunkPlayer player(std::move(chunks));
+  RestoreHelpers::CommonRestoreChunkProcessor processor(dir, u"item");
+  return processor.DoRestore({&player, callback});
+}
+
 TEST_F(BackupAndRestore, TheCallbackDecidesAboutAnOwnerThatCannotBeSet) {
   RefusingDir dir(to_.Path());
   const auto restore = [&](BackupCallback* callback) {
     fs::remove(to_ / "item");
-    // Not a file, whose owner would go through the open file rather than through the directory.
-    Testing::ChunkPlayer player({MakeChunk(1, Pack(0)), Header(3, S_IFIFO | 06700)});
-    const Common::Error error = Testing::Restore(dir, u"item", {&player, callback});
+    const Common::Error error = RestoreByName(dir, {MakeChunk(1, Pack(0)), Header(3, S_IFIFO | 06700)}, callback);
     EXPECT_NE(fs::exists(to_ / "item"), error.Failed());
-    return error.Cause().Code();
+    return error.Code();
   };
 
   EXPECT_EQ(restore(&callback_), AccessDenied);
@@ -520,8 +563,7 @@ TEST_F(BackupAndRestore, TimesOrAttributesThatAreDeniedFailTheRestoreWhateverThe
       dir.*denied.refused = AccessDenied;
       callback_.answer = Answer::Ignore;
       callback_.question = {};
-      Testing::ChunkPlayer player(denied.chunks);
-      EXPECT_EQ(CodesOf(Testing::Restore(dir, u"item", {&player, callback})), (Codes{RestoreFailed, AccessDenied}));
+      EXPECT_EQ(CodesOf(RestoreByName(dir, denied.chunks, callback)), Codes{AccessDenied});
       EXPECT_FALSE(callback_.question.Failed());
       EXPECT_THAT(Testing::ListDirectory(to_.Path()), IsEmpty());
     }
