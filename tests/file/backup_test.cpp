@@ -26,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace FileSystem::Errors;
+using Common::Errors::Posix;
 using namespace std::chrono_literals;
 using namespace std::string_literals;
 using Testing::Chunk;
@@ -463,6 +464,33 @@ TEST_F(BackupAndRestore, ARestoredNodeSwappedForAHardLinkKeepsItsChangesToItself
     EXPECT_GT(succeeded, 0u);
     fs::remove_all(to_ / "item");
   }
+}
+
+// A name below directories is restored in the last of them, held by a descriptor; its errors name it as the
+// caller does, with the codes that creating it by that name gives.
+TEST_F(BackupAndRestore, ANestedNameThatCannotBeMadeIsNamedByItsPath) {
+  Testing::WriteFile(to_ / "file", "");
+  ASSERT_EQ(mkfifo((to_ / "fifo").c_str(), 0600), 0);
+  fs::create_directories(to_ / "sub/taken");
+  const struct {
+    const char* name;
+    Codes codes;
+  } cases[] = {
+      {"missing/item", {RestoreFailed, NotFound, Posix}},
+      {"file/item", {RestoreFailed, CreateFailed, Posix}},
+      {"fifo/item", {RestoreFailed, CreateFailed, Posix}},
+      {"sub/taken", {RestoreFailed, AlreadyExists, Posix}},
+  };
+  for (const auto& unmade : cases) {
+    SCOPED_TRACE(unmade.name);
+    Testing::ChunkPlayer player({Header(3, S_IFIFO | 0600)});
+    const std::u16string name = Common::FromUtf8(unmade.name);
+    const Common::Error error = Testing::Restore(target_, name.c_str(), {&player});
+    EXPECT_EQ(CodesOf(error), unmade.codes);
+    const char* path = error.Cause().StringParam("path");
+    EXPECT_EQ(path ? path : "(none)", (to_ / unmade.name).string());
+  }
+  EXPECT_THAT(Testing::ListDirectory(to_.Path()), ElementsAre("fifo", "file", "sub"));
 }
 
 class RefusingDir final : public posix_dir {

@@ -105,16 +105,42 @@ std::string NamesBelow(const std::string& dirPath, const std::string& name) {
 }
 
 // The directory that `names` lead to, reached from `dirPath` one name at a time without following a link; -1 with
-// errno set when one of them is no directory, or cannot be reached.
+// errno set when one of them cannot be reached: ELOOP for a link, ENOTDIR for any other item that is no directory.
 int OpenDirBelow(const std::string& dirPath, const std::string& names) {
   int dir = open(dirPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   for (size_t begin = 0; dir != -1 && begin < names.size();) {
     const size_t end = std::min(names.find('/', begin), names.size());
+    const std::string name = names.substr(begin, end - begin);
     const Common::Descriptor above(dir);
-    dir = openat(above.Get(), names.substr(begin, end - begin).c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
+    dir = openat(above.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
+    struct stat status;
+    if (dir == -1 && errno == ENOTDIR && fstatat(above.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+      errno = S_ISLNK(status.st_mode) ? ELOOP : ENOTDIR;
     begin = end + 1;
   }
   return dir;
+}
+
+// `record` and its causes, with each native path under `reached` named under `shown` instead.
+Common::Error NameAsShown(const Common::ErrorRecord* record, std::string_view reached, std::string_view shown) {
+  if (!record)
+    return {};
+  const auto renamed = [&](const char* path) {
+    const std::string_view text = path ? path : "";
+    return text.starts_with(reached) ? std::string(shown).append(text.substr(reached.size())) : std::string(text);
+  };
+  const Common::Error cause = NameAsShown(record->cause, reached, shown);
+  Common::Error error(const_cast<Common::ErrorRecord*>(record));
+  const auto* message = static_cast<const char16_t*>(record->TextField(0));
+  if (record->kind == &PathErrorKind) {
+    error = PathErrorKind.Make(record->code, message, record->tag, renamed(error.StringParam("path")).c_str());
+  } else if (record->kind == &TwoPathErrorKind) {
+    error = TwoPathErrorKind.Make(record->code, message, record->tag, renamed(error.StringParam("path1")).c_str(),
+                                  renamed(error.StringParam("path2")).c_str());
+  } else if (cause.Head() == record->cause) {
+    return error;
+  }
+  return error.SetCause(cause);
 }
 
 // The owner, the mode and the times of a restored item go through a descriptor, not by a name that another may
@@ -256,20 +282,24 @@ Common::Error Restore(o_dir& dir, const char16_t* dirPath, const char16_t* name,
       return refusal;
 
     // A name with directories in it is restored in the last of them, held by a descriptor: a directory that is
-    // swapped for a link on the way meanwhile cannot lead the item out.
+    // swapped for a link on the way meanwhile cannot lead the item out. Errors name the item as the caller does,
+    // with the codes that making it by that name would give.
     const std::string names = below.substr(0, slash);
-    const std::string parent = nativeDir + names;
+    const std::string parent = nativeDir + names + '/';
+    const std::string path = nativeDir + below;
     const Common::Descriptor held(OpenDirBelow(nativeDir, names));
     if (!held.IsOpen()) {
-      if (errno == ENOTDIR || errno == ELOOP)
+      if (errno == ELOOP)
         return PathErrorKind.Make(Errors::OpenFailed, MessageOf(Errors::OpenFailed), Source.Tag("Restore", 158),
-                                  (nativeDir + below).c_str());
-      return MakePosixError(Errors::OpenFailed, Source.Tag("Restore", 160), parent.c_str());
+                                  path.c_str());
+      return MakePosixError(Errors::CreateFailed, Source.Tag("Restore", 160), path.c_str());
     }
-    posix_dir heldDir(DescriptorPath(held.Get()), FromNativeName((parent + '/').c_str()));
+    posix_dir heldDir(DescriptorPath(held.Get()), FromNativeName(parent.c_str()));
     const std::u16string last = FromNativeName(below.substr(slash + 1).c_str());
-    return PosixRestoreChunkProcessor(heldDir, heldDir.GetNativePath(), last.c_str(), heldDir.GetDirPath())
-        .DoRestore(context);
+    const Common::Error error =
+        PosixRestoreChunkProcessor(heldDir, heldDir.GetNativePath(), last.c_str(), heldDir.GetDirPath())
+            .DoRestore(context);
+    return NameAsShown(error.Head(), WithTrailingSlash(heldDir.GetNativePath()), parent);
   } catch (const std::bad_alloc&) {
     return MakeError(Errors::OutOfMemory, Source.Tag("PosixRestoreFile", 140));
   }
