@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
 #include <thread>
 
 #include "core/common/bytes.h"
@@ -472,23 +473,29 @@ TEST_F(BackupAndRestore, ANestedNameThatCannotBeMadeIsNamedByItsPath) {
   Testing::WriteFile(to_ / "file", "");
   ASSERT_EQ(mkfifo((to_ / "fifo").c_str(), 0600), 0);
   fs::create_directories(to_ / "sub/taken");
+  const Chunks fifo{Header(3, S_IFIFO | 0600)};
+  const Chunks file{MakeChunk(4, "data"), Header(0, 0600)};
   const struct {
-    const char* name;
+    std::string name;
+    const Chunks& chunks;
     Codes codes;
   } cases[] = {
-      {"missing/item", {RestoreFailed, NotFound, Posix}},
-      {"file/item", {RestoreFailed, CreateFailed, Posix}},
-      {"fifo/item", {RestoreFailed, CreateFailed, Posix}},
-      {"sub/taken", {RestoreFailed, AlreadyExists, Posix}},
+      {"missing/item", fifo, {RestoreFailed, NotFound, Posix}},
+      {"file/item", fifo, {RestoreFailed, CreateFailed, Posix}},
+      {"fifo/item", fifo, {RestoreFailed, CreateFailed, Posix}},
+      {"sub/taken", fifo, {RestoreFailed, AlreadyExists, Posix}},
+      {"sub/" + std::string(NAME_MAX + 1, 'n'), file, {RestoreFailed, CreateFailed, OpenFailed, Posix}},
   };
   for (const auto& unmade : cases) {
     SCOPED_TRACE(unmade.name);
-    Testing::ChunkPlayer player({Header(3, S_IFIFO | 0600)});
+    Testing::ChunkPlayer player(unmade.chunks);
     const std::u16string name = Common::FromUtf8(unmade.name);
     const Common::Error error = Testing::Restore(target_, name.c_str(), {&player});
     EXPECT_EQ(CodesOf(error), unmade.codes);
-    const char* path = error.Cause().StringParam("path");
-    EXPECT_EQ(path ? path : "(none)", (to_ / unmade.name).string());
+    std::string path = "(none)";
+    for (Common::Error record = error; record.Failed() && path == "(none)"; record = record.Cause())
+      path = record.StringParam("path") ? record.StringParam("path") : path;
+    EXPECT_EQ(path, (to_ / unmade.name).string());
   }
   EXPECT_THAT(Testing::ListDirectory(to_.Path()), ElementsAre("fifo", "file", "sub"));
 }

@@ -125,21 +125,22 @@ int OpenDirBelow(const std::string& dirPath, const std::string& names) {
 Common::Error NameAsShown(const Common::ErrorRecord* record, std::string_view reached, std::string_view shown) {
   if (!record)
     return {};
+  const auto under = [&](const char* path) { return path && std::string_view(path).starts_with(reached); };
   const auto renamed = [&](const char* path) {
-    const std::string_view text = path ? path : "";
-    return text.starts_with(reached) ? std::string(shown).append(text.substr(reached.size())) : std::string(text);
+    return under(path) ? std::string(shown).append(path + reached.size()) : std::string(path ? path : "");
   };
   const Common::Error cause = NameAsShown(record->cause, reached, shown);
   Common::Error error(const_cast<Common::ErrorRecord*>(record));
   const auto* message = static_cast<const char16_t*>(record->TextField(0));
-  if (record->kind == &PathErrorKind) {
-    error = PathErrorKind.Make(record->code, message, record->tag, renamed(error.StringParam("path")).c_str());
-  } else if (record->kind == &TwoPathErrorKind) {
-    error = TwoPathErrorKind.Make(record->code, message, record->tag, renamed(error.StringParam("path1")).c_str(),
-                                  renamed(error.StringParam("path2")).c_str());
-  } else if (cause.Head() == record->cause) {
+  const char* path = error.StringParam("path");
+  const char* path1 = error.StringParam("path1");
+  const char* path2 = error.StringParam("path2");
+  if (record->kind == &PathErrorKind && under(path))
+    error = PathErrorKind.Make(record->code, message, record->tag, renamed(path).c_str());
+  else if (record->kind == &TwoPathErrorKind && (under(path1) || under(path2)))
+    error = TwoPathErrorKind.Make(record->code, message, record->tag, renamed(path1).c_str(), renamed(path2).c_str());
+  else if (cause.Head() == record->cause)
     return error;
-  }
   return error.SetCause(cause);
 }
 
