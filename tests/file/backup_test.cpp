@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <climits>
+#include <functional>
 #include <thread>
 
 #include "core/common/bytes.h"
@@ -465,6 +466,40 @@ TEST_F(BackupAndRestore, ARestoredNodeSwappedForAHardLinkKeepsItsChangesToItself
     EXPECT_GT(succeeded, 0u);
     fs::remove_all(to_ / "item");
   }
+}
+
+// What a directory leaves under the name in place of the node that it was asked for is not the restored item.
+TEST_F(BackupAndRestore, AnItemOtherThanTheOneMadeFailsTheRestoreAndKeepsItsOwnState) {
+  struct MisleadingDir final : posix_dir {
+    using posix_dir::posix_dir;
+    void CreateDeviceNode(const char16_t* name, ItemType, uint32_t, uint32_t, uint32_t) override {
+      make(fs::path(GetNativePath()) / Common::ToUtf8(name));
+    }
+    std::function<void(const fs::path&)> make;
+  } dir(to_.Path());
+  const Testing::TemporaryDirectory elsewhere;
+  Testing::WriteFile(elsewhere / "other", "other");
+  fs::permissions(elsewhere / "other", fs::perms{0604});
+  SetSomeTime(elsewhere / "other");
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  } cases[] = {
+      {"another kind", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+      {"a hard link of a file elsewhere",
+       [&](const fs::path& path) { ASSERT_EQ(link((elsewhere / "other").c_str(), path.c_str()), 0); }},
+  };
+  for (const auto& made : cases) {
+    SCOPED_TRACE(made.what);
+    dir.make = made.make;
+    Testing::ChunkPlayer player(
+        {MakeChunk(5, Pack(SomeTime + 1000, int64_t{0})), Header(1, S_IFCHR | 0751, Pack(1, 3))});
+    EXPECT_EQ(CodesOf(Testing::Restore(dir, u"item", {&player})), (Codes{RestoreFailed, CreateFailed}));
+    EXPECT_THAT(Testing::ListDirectory(to_.Path()), IsEmpty());
+  }
+  EXPECT_EQ(StatusOf(elsewhere / "other").st_mode, S_IFREG | 0604u);
+  EXPECT_EQ(StatusOf(elsewhere / "other").st_nlink, 1u);
+  EXPECT_EQ(ModifiedAt(elsewhere / "other"), SomeTime);
 }
 
 // A name below directories is restored in the last of them, held by a descriptor; its errors name it as the

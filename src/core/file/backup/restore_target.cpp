@@ -30,11 +30,17 @@ RestoreTarget::~RestoreTarget() {
 template <typename Create>
 bool RestoreTarget::MayCreate(ItemType type, Create create) {
   if (!type_) {
-    const Common::Error error = create();
-    if (error.Failed())
+    bool made = true;
+    const Common::Error error = create(made);
+    if (error.Failed()) {
       StoreError(error);
-    else
+    } else {
       type_ = type;
+      // At once, before another can swap something else in for what was made. Whatever has the name when that
+      // fails is removed like anything made by a restore that fails.
+      if (held_ && type != ItemType::File)
+        StoreError(held_->Hold(type, made));
+    }
   } else if (type_ != type) {
     StoreError(MakeError(Errors::Corrupted, Source.Tag("MayCreate", 37)));
   }
@@ -42,7 +48,7 @@ bool RestoreTarget::MayCreate(ItemType type, Create create) {
 }
 
 bool RestoreTarget::MayCreateFile() {
-  return MayCreate(ItemType::File, [&] {
+  return MayCreate(ItemType::File, [&](bool&) {
     // Creating opens what is there. An earlier restore may have left a link to anywhere, or a device.
     const ItemType existing = ExistingType().value_or(ItemType::File);
     if (existing >= ItemType::CharacterDevice && existing <= ItemType::SymLink)
@@ -53,35 +59,29 @@ bool RestoreTarget::MayCreateFile() {
 }
 
 bool RestoreTarget::MayCreateDirectory() {
-  return MayCreate(ItemType::Directory, [&] {
+  return MayCreate(ItemType::Directory, [&](bool& made) {
     dir_.CreateDir(name_, nullptr);
     const Common::Error error = dir_.TakeLastError();
-    const bool found =
+    made = !error.Failed();
+    const bool usable =
         error.Code() == Errors::AlreadyExists && ExistingType().value_or(ItemType::Directory) == ItemType::Directory;
-    return error.Failed() && !found ? error : Hold(ItemType::Directory, !found);
+    return usable ? Common::SuccessError : error;
   });
 }
 
 bool RestoreTarget::MayCreateNode(ItemType type, uint32_t mode, DeviceNumbers numbers) {
-  return MayCreate(type, [&] {
+  return MayCreate(type, [&](bool&) {
     dir_.CreateDeviceNode(name_, type, mode == i_dir::iterator::Unknown ? OwnerOnlyMode : mode, numbers.deviceMajor,
                           numbers.deviceMinor);
-    const Common::Error error = dir_.TakeLastError();
-    return error.Failed() ? error : Hold(type, true);
+    return dir_.TakeLastError();
   });
 }
 
 bool RestoreTarget::MayCreateSymLink(const char16_t* target) {
-  return MayCreate(ItemType::SymLink, [&] {
+  return MayCreate(ItemType::SymLink, [&](bool&) {
     dir_.CreateSymLink(name_, target);
-    const Common::Error error = dir_.TakeLastError();
-    return error.Failed() ? error : Hold(ItemType::SymLink, true);
+    return dir_.TakeLastError();
   });
-}
-
-// At once, before another can swap something else in for what was made.
-Common::Error RestoreTarget::Hold(ItemType type, bool made) {
-  return held_ ? held_->Hold(type, made) : Common::Error{};
 }
 
 std::optional<ItemType> RestoreTarget::ExistingType() {

@@ -84,7 +84,6 @@ private:
   void ChangeHeldIfSupported(Change change);
   bool ThroughFile() const;
   bool ThroughHeld() const;
-  Common::Error Hold(ItemType type, bool made);
   void SetMode(uint32_t mode);
 
   // Of what already has the name, as far as the directory can tell.
