@@ -198,7 +198,7 @@ private:
     const std::string path = dirPath_ + name_;
     held_.emplace(Resolve(reach_, name_).second);
     if (!held_->IsOpen()) {
-      const Common::Error error = MakePosixError(code, tag, path.c_str());
+      Common::Error error = MakePosixError(code, tag, path.c_str());
       held_.reset();
       return error;
     }
