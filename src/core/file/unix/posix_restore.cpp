@@ -129,16 +129,17 @@ Common::Error NameAsShown(const Common::ErrorRecord* record, std::string_view re
   const auto renamed = [&](const char* path) {
     return under(path) ? std::string(shown).append(path + reached.size()) : std::string(path ? path : "");
   };
+  // Only records of the path kinds begin their fields with a message.
+  const auto message = [&] { return static_cast<const char16_t*>(record->TextField(0)); };
   const Common::Error cause = NameAsShown(record->cause, reached, shown);
   Common::Error error(const_cast<Common::ErrorRecord*>(record));
-  const auto* message = static_cast<const char16_t*>(record->TextField(0));
   const char* path = error.StringParam("path");
   const char* path1 = error.StringParam("path1");
   const char* path2 = error.StringParam("path2");
   if (record->kind == &PathErrorKind && under(path))
-    error = PathErrorKind.Make(record->code, message, record->tag, renamed(path).c_str());
+    error = PathErrorKind.Make(record->code, message(), record->tag, renamed(path).c_str());
   else if (record->kind == &TwoPathErrorKind && (under(path1) || under(path2)))
-    error = TwoPathErrorKind.Make(record->code, message, record->tag, renamed(path1).c_str(), renamed(path2).c_str());
+    error = TwoPathErrorKind.Make(record->code, message(), record->tag, renamed(path1).c_str(), renamed(path2).c_str());
   else if (cause.Head() == record->cause)
     return error;
   return error.SetCause(cause);
