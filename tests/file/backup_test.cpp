@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
+#include <functional>
 #include <thread>
 
 #include "core/common/bytes.h"
@@ -26,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace FileSystem::Errors;
+using Common::Errors::Posix;
 using namespace std::chrono_literals;
 using namespace std::string_literals;
 using Testing::Chunk;
@@ -48,8 +51,12 @@ std::string Pack(Values... values) {
 
 Chunk MakeChunk(int kind, std::string bytes) { return {static_cast<ChunkKind>(kind), std::move(bytes)}; }
 
+Chunk OwnedHeader(uint32_t type, uint32_t uid, uint32_t gid, uint32_t mode, const std::string& rest = {}) {
+  return MakeChunk(6, Pack(static_cast<uint32_t>(20 + rest.size()), type, uid, gid, mode) + rest);
+}
+
 Chunk Header(uint32_t type, uint32_t mode, const std::string& rest = {}) {
-  return MakeChunk(6, Pack(static_cast<uint32_t>(20 + rest.size()), type, geteuid(), getegid(), mode) + rest);
+  return OwnedHeader(type, geteuid(), getegid(), mode, rest);
 }
 
 std::string Attribute(const std::string& name, const std::string& value) {
@@ -428,6 +435,106 @@ TEST_F(BackupAndRestore, ARestoreBelowASwappedDirectoryStaysInside) {
   EXPECT_THAT(Testing::ListDirectory(outside.Path()), IsEmpty());
 }
 
+// Another user renames each item that the restore makes and puts a hard link of a file outside in its place: the
+// owner, mode and times go to the item that the restore made, or nowhere.
+TEST_F(BackupAndRestore, ARestoredNodeSwappedForAHardLinkKeepsItsChangesToItself) {
+  const uint32_t uid = geteuid() == 0 ? 1234 : geteuid();
+  const uint32_t gid = geteuid() == 0 ? 5678 : getegid();
+  const Chunk times = MakeChunk(5, Pack(SomeTime, int64_t{0}));
+  const struct {
+    const char* kind;
+    Chunks chunks;
+  } cases[] = {
+      {"FIFO", {times, OwnedHeader(3, uid, gid, S_IFIFO | 0751)}},
+      {"link", {times, OwnedHeader(5, uid, gid, S_IFLNK | 0777, Pack(uint16_t{1}, u'a', u'\0'))}},
+      {"directory", {MakeChunk(1, Pack(0x10)), OwnedHeader(0x80, uid, gid, S_IFDIR | 0751)}},
+  };
+  for (const auto& restored : cases) {
+    SCOPED_TRACE(restored.kind);
+    size_t succeeded = 0;
+    {
+      const Testing::HardLinkSwapper swapper(to_.Path(), "item");
+      const auto end = std::chrono::steady_clock::now() + 2s;
+      for (size_t round = 0; round < 20'000 && std::chrono::steady_clock::now() < end; ++round) {
+        std::error_code ignored;
+        fs::remove(to_ / "item", ignored);
+        Testing::ChunkPlayer player(restored.chunks);
+        succeeded += !Testing::Restore(target_, u"item", {&player}).Failed();
+      }
+      swapper.ExpectVictimUntouched();
+    }
+    EXPECT_GT(succeeded, 0u);
+    fs::remove_all(to_ / "item");
+  }
+}
+
+// What a directory leaves under the name in place of the node that it was asked for is not the restored item.
+TEST_F(BackupAndRestore, AnItemOtherThanTheOneMadeFailsTheRestoreAndKeepsItsOwnState) {
+  struct MisleadingDir final : posix_dir {
+    using posix_dir::posix_dir;
+    void CreateDeviceNode(const char16_t* name, ItemType, uint32_t, uint32_t, uint32_t) override {
+      make(fs::path(GetNativePath()) / Common::ToUtf8(name));
+    }
+    std::function<void(const fs::path&)> make;
+  } dir(to_.Path());
+  const Testing::TemporaryDirectory elsewhere;
+  Testing::WriteFile(elsewhere / "other", "other");
+  fs::permissions(elsewhere / "other", fs::perms{0604});
+  SetSomeTime(elsewhere / "other");
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  } cases[] = {
+      {"another kind", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+      {"a hard link of a file elsewhere",
+       [&](const fs::path& path) { ASSERT_EQ(link((elsewhere / "other").c_str(), path.c_str()), 0); }},
+  };
+  for (const auto& made : cases) {
+    SCOPED_TRACE(made.what);
+    dir.make = made.make;
+    Testing::ChunkPlayer player(
+        {MakeChunk(5, Pack(SomeTime + 1000, int64_t{0})), Header(1, S_IFCHR | 0751, Pack(1, 3))});
+    EXPECT_EQ(CodesOf(Testing::Restore(dir, u"item", {&player})), (Codes{RestoreFailed, CreateFailed}));
+    EXPECT_THAT(Testing::ListDirectory(to_.Path()), IsEmpty());
+  }
+  EXPECT_EQ(StatusOf(elsewhere / "other").st_mode, S_IFREG | 0604u);
+  EXPECT_EQ(StatusOf(elsewhere / "other").st_nlink, 1u);
+  EXPECT_EQ(ModifiedAt(elsewhere / "other"), SomeTime);
+}
+
+// A name below directories is restored in the last of them, held by a descriptor; its errors name it as the
+// caller does, with the codes that creating it by that name gives.
+TEST_F(BackupAndRestore, ANestedNameThatCannotBeMadeIsNamedByItsPath) {
+  Testing::WriteFile(to_ / "file", "");
+  ASSERT_EQ(mkfifo((to_ / "fifo").c_str(), 0600), 0);
+  fs::create_directories(to_ / "sub/taken");
+  const Chunks fifo{Header(3, S_IFIFO | 0600)};
+  const Chunks file{MakeChunk(4, "data"), Header(0, 0600)};
+  const struct {
+    std::string name;
+    const Chunks& chunks;
+    Codes codes;
+  } cases[] = {
+      {"missing/item", fifo, {RestoreFailed, NotFound, Posix}},
+      {"file/item", fifo, {RestoreFailed, CreateFailed, Posix}},
+      {"fifo/item", fifo, {RestoreFailed, CreateFailed, Posix}},
+      {"sub/taken", fifo, {RestoreFailed, AlreadyExists, Posix}},
+      {"sub/" + std::string(NAME_MAX + 1, 'n'), file, {RestoreFailed, CreateFailed, OpenFailed, Posix}},
+  };
+  for (const auto& unmade : cases) {
+    SCOPED_TRACE(unmade.name);
+    Testing::ChunkPlayer player(unmade.chunks);
+    const std::u16string name = Common::FromUtf8(unmade.name);
+    const Common::Error error = Testing::Restore(target_, name.c_str(), {&player});
+    EXPECT_EQ(CodesOf(error), unmade.codes);
+    std::string path = "(none)";
+    for (Common::Error record = error; record.Failed() && path == "(none)"; record = record.Cause())
+      path = record.StringParam("path") ? record.StringParam("path") : path;
+    EXPECT_EQ(path, (to_ / unmade.name).string());
+  }
+  EXPECT_THAT(Testing::ListDirectory(to_.Path()), ElementsAre("fifo", "file", "sub"));
+}
+
 class RefusingDir final : public posix_dir {
 public:
   using posix_dir::posix_dir;
@@ -445,15 +552,21 @@ public:
   uint32_t timesCode = 0;
 };
 
+// Through the common processor alone, which makes every change by the item's name, so that a directory that
+// refuses them is heard for every kind of item.
+Common::Error RestoreByName(o_dir& dir, Chunks chunks, BackupCallback* callback) {
+  Testing::ChunkPlayer player(std::move(chunks));
+  RestoreHelpers::CommonRestoreChunkProcessor processor(dir, u"item");
+  return processor.DoRestore({&player, callback});
+}
+
 TEST_F(BackupAndRestore, TheCallbackDecidesAboutAnOwnerThatCannotBeSet) {
   RefusingDir dir(to_.Path());
   const auto restore = [&](BackupCallback* callback) {
     fs::remove(to_ / "item");
-    // Not a file, whose owner would go through the open file rather than through the directory.
-    Testing::ChunkPlayer player({MakeChunk(1, Pack(0)), Header(3, S_IFIFO | 06700)});
-    const Common::Error error = Testing::Restore(dir, u"item", {&player, callback});
+    const Common::Error error = RestoreByName(dir, {MakeChunk(1, Pack(0)), Header(3, S_IFIFO | 06700)}, callback);
     EXPECT_NE(fs::exists(to_ / "item"), error.Failed());
-    return error.Cause().Code();
+    return error.Code();
   };
 
   EXPECT_EQ(restore(&callback_), AccessDenied);
@@ -526,9 +639,7 @@ TEST_F(BackupAndRestore, RefusedTimesOrAttributesAreAskedAboutLikeAnOwner) {
       dir.*refusal.refused = WriteFailed;
       callback_.answer = answer;
       callback_.question = {};
-      Testing::ChunkPlayer player(refusal.chunks);
-      EXPECT_EQ(CodesOf(Testing::Restore(dir, u"item", {&player, callback})),
-                (kept ? Codes{} : Codes{RestoreFailed, WriteFailed}));
+      EXPECT_EQ(CodesOf(RestoreByName(dir, refusal.chunks, callback)), (kept ? Codes{} : Codes{WriteFailed}));
       EXPECT_EQ(CodesOf(callback_.question), (callback ? Codes{SecurityNotRestored, WriteFailed} : Codes{}));
       EXPECT_EQ(fs::exists(to_ / "item"), kept);
     }

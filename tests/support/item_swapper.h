@@ -103,4 +103,66 @@ private:
   std::thread swapper_;
 };
 
+// Another user who may write a directory: whatever the operation makes under one name there is exchanged at once
+// for a hard link of a file outside, which belongs to somebody else.
+class HardLinkSwapper : Common::NonCopyable {
+public:
+  static constexpr mode_t VictimMode = S_IFREG | 0604;
+
+  HardLinkSwapper(const std::filesystem::path& dir, const std::string& name) : item_(dir / name), next_(dir / ".next") {
+    WriteFile(victim_, ItemSwapper::OutsideContent);
+    EXPECT_EQ(chmod(victim_.c_str(), VictimMode & 07777), 0);
+    // Root can make it somebody else's, and so tell a change of the owner apart.
+    if (geteuid() == 0) {
+      EXPECT_EQ(chown(victim_.c_str(), 4321, 8765), 0);
+    }
+    before_ = StatusOf(victim_);
+    swapper_ = std::thread([this] { Swap(); });
+  }
+
+  ~HardLinkSwapper() {
+    stop_ = true;
+    swapper_.join();
+  }
+
+  void ExpectVictimUntouched() const {
+    const struct stat status = StatusOf(victim_);
+    EXPECT_EQ(status.st_mode, VictimMode);
+    EXPECT_EQ(status.st_uid, before_.st_uid);
+    EXPECT_EQ(status.st_gid, before_.st_gid);
+    EXPECT_EQ(status.st_mtim.tv_sec, before_.st_mtim.tv_sec);
+    EXPECT_EQ(status.st_mtim.tv_nsec, before_.st_mtim.tv_nsec);
+    EXPECT_EQ(ReadFile(victim_), ItemSwapper::OutsideContent);
+  }
+
+private:
+  static struct stat StatusOf(const std::filesystem::path& path) {
+    struct stat status {};
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    return status;
+  }
+
+  void Swap() {
+    std::error_code ignored;
+    while (!stop_) {
+      struct stat status;
+      if (lstat(item_.c_str(), &status) != 0 || status.st_ino == before_.st_ino)
+        continue;
+      // In one step, so that the operation never finds the name without an item.
+      link(victim_.c_str(), next_.c_str());
+      if (renameat2(AT_FDCWD, next_.c_str(), AT_FDCWD, item_.c_str(), RENAME_EXCHANGE) == 0)
+        std::filesystem::remove(next_, ignored);
+    }
+    std::filesystem::remove(next_, ignored);
+  }
+
+  const TemporaryDirectory outside_;
+  const std::filesystem::path victim_ = outside_ / "victim";
+  const std::filesystem::path item_;
+  const std::filesystem::path next_;
+  struct stat before_ {};
+  std::atomic<bool> stop_ = false;
+  std::thread swapper_;
+};
+
 } // namespace Testing

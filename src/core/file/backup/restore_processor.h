@@ -25,9 +25,10 @@ public:
 // times, owner and mode at the end. Destroying the processor closes the item, or removes it after a failure.
 class CommonRestoreChunkProcessor : public RestoreChunkProcessor {
 public:
-  // Borrows all three; `changes` may be null.
-  CommonRestoreChunkProcessor(o_dir& dir, const char16_t* name, const OpenFileChanges* changes = nullptr)
-      : target_(dir, name, changes) {}
+  // Borrows all four; `changes` and `held` may be null.
+  CommonRestoreChunkProcessor(o_dir& dir, const char16_t* name, const OpenFileChanges* changes = nullptr,
+                              HeldItemChanges* held = nullptr)
+      : target_(dir, name, changes, held) {}
 
   // A failure to create or write the item is not returned. It stays in the target, where DoRestore finds it.
   Common::Error ProcessChunk(ChunkKind kind, std::unique_ptr<i_file>& chunk, const RestoreContext& context) override;

@@ -30,11 +30,17 @@ RestoreTarget::~RestoreTarget() {
 template <typename Create>
 bool RestoreTarget::MayCreate(ItemType type, Create create) {
   if (!type_) {
-    const Common::Error error = create();
-    if (error.Failed())
+    bool made = true;
+    const Common::Error error = create(made);
+    if (error.Failed()) {
       StoreError(error);
-    else
+    } else {
       type_ = type;
+      // At once, before another can swap something else in for what was made. Whatever has the name when that
+      // fails is removed like anything made by a restore that fails.
+      if (held_ && type != ItemType::File)
+        StoreError(held_->Hold(type, made));
+    }
   } else if (type_ != type) {
     StoreError(MakeError(Errors::Corrupted, Source.Tag("MayCreate", 37)));
   }
@@ -42,7 +48,7 @@ bool RestoreTarget::MayCreate(ItemType type, Create create) {
 }
 
 bool RestoreTarget::MayCreateFile() {
-  return MayCreate(ItemType::File, [&] {
+  return MayCreate(ItemType::File, [&](bool&) {
     // Creating opens what is there. An earlier restore may have left a link to anywhere, or a device.
     const ItemType existing = ExistingType().value_or(ItemType::File);
     if (existing >= ItemType::CharacterDevice && existing <= ItemType::SymLink)
@@ -53,9 +59,10 @@ bool RestoreTarget::MayCreateFile() {
 }
 
 bool RestoreTarget::MayCreateDirectory() {
-  return MayCreate(ItemType::Directory, [&] {
+  return MayCreate(ItemType::Directory, [&](bool& made) {
     dir_.CreateDir(name_, nullptr);
     const Common::Error error = dir_.TakeLastError();
+    made = !error.Failed();
     const bool usable =
         error.Code() == Errors::AlreadyExists && ExistingType().value_or(ItemType::Directory) == ItemType::Directory;
     return usable ? Common::SuccessError : error;
@@ -63,7 +70,7 @@ bool RestoreTarget::MayCreateDirectory() {
 }
 
 bool RestoreTarget::MayCreateNode(ItemType type, uint32_t mode, DeviceNumbers numbers) {
-  return MayCreate(type, [&] {
+  return MayCreate(type, [&](bool&) {
     dir_.CreateDeviceNode(name_, type, mode == i_dir::iterator::Unknown ? OwnerOnlyMode : mode, numbers.deviceMajor,
                           numbers.deviceMinor);
     return dir_.TakeLastError();
@@ -71,7 +78,7 @@ bool RestoreTarget::MayCreateNode(ItemType type, uint32_t mode, DeviceNumbers nu
 }
 
 bool RestoreTarget::MayCreateSymLink(const char16_t* target) {
-  return MayCreate(ItemType::SymLink, [&] {
+  return MayCreate(ItemType::SymLink, [&](bool&) {
     dir_.CreateSymLink(name_, target);
     return dir_.TakeLastError();
   });
@@ -96,7 +103,7 @@ void RestoreTarget::ChangeIfSupported(Change change) {
 }
 
 template <typename Change>
-void RestoreTarget::ChangeFileIfSupported(Change change) {
+void RestoreTarget::ChangeHeldIfSupported(Change change) {
   if (Failed())
     return;
   if (const Common::Error error = change(); error.Code() != Errors::NotSupported)
@@ -105,13 +112,17 @@ void RestoreTarget::ChangeFileIfSupported(Change change) {
 
 bool RestoreTarget::ThroughFile() const { return file_ && changes_ && changes_->Reaches(*file_); }
 
+bool RestoreTarget::ThroughHeld() const { return !file_ && held_ && held_->Holds(); }
+
 void RestoreTarget::SetAttributes(uint32_t attributes) {
   ChangeIfSupported([&] { dir_.SetDOSAttributes(name_, attributes); });
 }
 
 void RestoreTarget::SetTimes(ItemTimes times) {
   const int64_t modified = times.modification != 0 ? times.modification : times.creation;
-  if (!file_) {
+  if (ThroughHeld()) {
+    ChangeHeldIfSupported([&] { return held_->SetTimes(modified, modified); });
+  } else if (!file_) {
     SetItemTimesRequest request{
         .name = name_, .modificationTime = modified, .creationTime = times.creation, .accessTime = modified};
     ChangeIfSupported([&] { dir_.IOCTL(&request); });
@@ -125,7 +136,9 @@ void RestoreTarget::SetTimes(ItemTimes times) {
 void RestoreTarget::SetOwnerAndMode(const ItemHeader& header) {
   // The owner goes first: changing it clears the set-ID bits, and they must not be set for the wrong one.
   if (ThroughFile())
-    ChangeFileIfSupported([&] { return changes_->SetOwner(*file_, header.uid, header.gid); });
+    ChangeHeldIfSupported([&] { return changes_->SetOwner(*file_, header.uid, header.gid); });
+  else if (ThroughHeld())
+    ChangeHeldIfSupported([&] { return held_->SetOwner(header.uid, header.gid); });
   else
     ChangeIfSupported([&] { dir_.SetUnixOwner(name_, header.uid, header.gid); });
   // Taken as a mode, "not known" would grant everything to everybody.
@@ -144,7 +157,9 @@ void RestoreTarget::WaiveOwnerAndMode(const ItemHeader& header) {
 
 void RestoreTarget::SetMode(uint32_t mode) {
   if (ThroughFile())
-    ChangeFileIfSupported([&] { return changes_->SetMode(*file_, mode); });
+    ChangeHeldIfSupported([&] { return changes_->SetMode(*file_, mode); });
+  else if (ThroughHeld())
+    ChangeHeldIfSupported([&] { return held_->SetMode(mode); });
   else
     ChangeIfSupported([&] { dir_.SetUnixPermissions(name_, mode); });
 }

@@ -38,6 +38,19 @@ int ItemHandle::ChangeMode(uint32_t mode) const {
                                : fchmodat(AT_FDCWD, path_.c_str(), mode, AT_SYMLINK_NOFOLLOW);
 }
 
+int ItemHandle::ChangeOwner(uint32_t uid, uint32_t gid) const {
+  return fchownat(item_.Get(), "", uid, gid, AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW);
+}
+
+int ItemHandle::ChangeTimes(const std::array<timespec, 2>& times) const {
+  if (utimensat(item_.Get(), "", times.data(), AT_EMPTY_PATH) == 0)
+    return 0;
+  // A kernel that refuses an empty path here can still be led to the item through the descriptor's path.
+  if (errno != EINVAL || !DescriptorPathsWork())
+    return -1;
+  return utimensat(AT_FDCWD, DescriptorPath(item_.Get()).c_str(), times.data(), 0);
+}
+
 int ItemHandle::Reopen(int flags) const {
   if (!S_ISREG(status_.st_mode) && !S_ISDIR(status_.st_mode)) {
     errno = EINVAL;

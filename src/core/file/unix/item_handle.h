@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -29,6 +30,13 @@ public:
 
   // chmod of this very item, which must not be a symbolic link.
   int ChangeMode(uint32_t mode) const;
+
+  // lchown of this very item.
+  int ChangeOwner(uint32_t uid, uint32_t gid) const;
+
+  // utimensat of this very item, which must not be a symbolic link: access, then modification time. -1 with errno
+  // set when the system can set them through no path that is sure to reach this item.
+  int ChangeTimes(const std::array<timespec, 2>& times) const;
 
   // Opens this item, which must be a regular file or a directory, through the host's library. `flags` are those of
   // open; the descriptor is blocking. -1 with errno set when that fails, or when what was opened is another item.

@@ -22,6 +22,8 @@
 #include "core/file/unix/posix_dir.h"
 #include "core/file/unix/posix_error.h"
 #include "core/file/unix/posix_file.h"
+#include "core/file/unix/posix_item_types.h"
+#include "core/file/unix/posix_times.h"
 
 using namespace FileSystem;
 
@@ -103,25 +105,57 @@ std::string NamesBelow(const std::string& dirPath, const std::string& name) {
 }
 
 // The directory that `names` lead to, reached from `dirPath` one name at a time without following a link; -1 with
-// errno set when one of them is no directory, or cannot be reached.
+// errno set when one of them cannot be reached: ELOOP for a link, ENOTDIR for any other item that is no directory.
 int OpenDirBelow(const std::string& dirPath, const std::string& names) {
   int dir = open(dirPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   for (size_t begin = 0; dir != -1 && begin < names.size();) {
     const size_t end = std::min(names.find('/', begin), names.size());
+    const std::string name = names.substr(begin, end - begin);
     const Common::Descriptor above(dir);
-    dir = openat(above.Get(), names.substr(begin, end - begin).c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
+    dir = openat(above.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
+    struct stat status;
+    if (dir == -1 && errno == ENOTDIR && fstatat(above.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+      errno = S_ISLNK(status.st_mode) ? ELOOP : ENOTDIR;
     begin = end + 1;
   }
   return dir;
 }
 
-// The owner and the mode of a restored file go through its descriptor, not by a name that another may take.
+// `record` and its causes, with each native path under `reached` named under `shown` instead.
+Common::Error NameAsShown(const Common::ErrorRecord* record, std::string_view reached, std::string_view shown) {
+  if (!record)
+    return {};
+  const auto under = [&](const char* path) { return path && std::string_view(path).starts_with(reached); };
+  const auto renamed = [&](const char* path) {
+    return under(path) ? std::string(shown).append(path + reached.size()) : std::string(path ? path : "");
+  };
+  // Only records of the path kinds begin their fields with a message.
+  const auto message = [&] { return static_cast<const char16_t*>(record->TextField(0)); };
+  const Common::Error cause = NameAsShown(record->cause, reached, shown);
+  Common::Error error(const_cast<Common::ErrorRecord*>(record));
+  const char* path = error.StringParam("path");
+  const char* path1 = error.StringParam("path1");
+  const char* path2 = error.StringParam("path2");
+  if (record->kind == &PathErrorKind && under(path))
+    error = PathErrorKind.Make(record->code, message(), record->tag, renamed(path).c_str());
+  else if (record->kind == &TwoPathErrorKind && (under(path1) || under(path2)))
+    error = TwoPathErrorKind.Make(record->code, message(), record->tag, renamed(path1).c_str(), renamed(path2).c_str());
+  else if (cause.Head() == record->cause)
+    return error;
+  return error.SetCause(cause);
+}
+
+// The owner, the mode and the times of a restored item go through a descriptor, not by a name that another may
+// take: a file's through the one that writes it, any other item's through one that holds it from the moment that
+// it is made.
 class PosixRestoreChunkProcessor final : private RestoreHelpers::OpenFileChanges,
+                                         private RestoreHelpers::HeldItemChanges,
                                          public RestoreHelpers::CommonRestoreChunkProcessor {
 public:
-  PosixRestoreChunkProcessor(o_dir& dir, const char16_t* name, const char16_t* dirPath)
-      : CommonRestoreChunkProcessor(dir, name, this), dirPath_(ToNativeName(dirPath ? dirPath : u"")),
-        name_(ToNativeName(name)) {}
+  // `dir` is reached through the native path `reach`, and shown as `dirPath`.
+  PosixRestoreChunkProcessor(o_dir& dir, std::string reach, const char16_t* name, const char16_t* dirPath)
+      : CommonRestoreChunkProcessor(dir, name, this, this), reach_(std::move(reach)),
+        dirPath_(ToNativeName(dirPath ? dirPath : u"")), name_(ToNativeName(name)) {}
 
   Common::Error ProcessChunk(ChunkKind kind, std::unique_ptr<i_file>& chunk, const RestoreContext& context) override {
     if (dirPath_.empty())
@@ -159,6 +193,56 @@ private:
 
   static int DescriptorOf(o_file& file) { return dynamic_cast<const posix_base_file&>(file).GetDescriptor(); }
 
+  Common::Error Hold(ItemType type, bool made) override {
+    const LineTag tag = Source.Tag("Hold", 147);
+    const uint32_t code = made ? Errors::CreateFailed : Errors::AlreadyExists;
+    const std::string path = dirPath_ + name_;
+    held_.emplace(Resolve(reach_, name_).second);
+    if (!held_->IsOpen()) {
+      Common::Error error = MakePosixError(code, tag, path.c_str());
+      held_.reset();
+      return error;
+    }
+    // What another swaps in for a node or link just made has another owner, or other names: a hard link of a file
+    // elsewhere. No directory can be such a link, and one that a file system gives an owner of its choosing must
+    // still be restored.
+    const struct stat& status = held_->Status();
+    const bool same = ItemTypeOf(status.st_mode) == type &&
+                      (!made || type == ItemType::Directory || (status.st_nlink == 1 && status.st_uid == geteuid()));
+    if (same)
+      return {};
+    held_.reset();
+    return PathErrorKind.Make(code, MessageOf(code), tag, path.c_str());
+  }
+
+  bool Holds() const override { return held_.has_value(); }
+
+  Common::Error SetOwner(uint32_t uid, uint32_t gid) const override {
+    if (held_->ChangeOwner(uid, gid) == 0)
+      return {};
+    return MakePosixError(Errors::AccessDenied, Source.Tag("SetUnixOwner", 170), (dirPath_ + name_).c_str());
+  }
+
+  // A link has no mode and no times of its own to set, as the directory answers too.
+  Common::Error SetMode(uint32_t mode) const override {
+    const LineTag tag = Source.Tag("SetUnixPermissions", 176);
+    if (S_ISLNK(held_->Status().st_mode))
+      return MakeError(Errors::NotSupported, tag);
+    if (held_->ChangeMode(mode) == 0)
+      return {};
+    return MakePosixError(Errors::AccessDenied, tag, (dirPath_ + name_).c_str());
+  }
+
+  Common::Error SetTimes(int64_t modification, int64_t access) const override {
+    const LineTag tag = Source.Tag("SetTimes", 185);
+    if (S_ISLNK(held_->Status().st_mode))
+      return MakeError(Errors::NotSupported, tag);
+    const SetFileTimesRequest request{.modificationTime = modification, .accessTime = access};
+    if (held_->ChangeTimes(SpecifiedTimesOf(request)) == 0)
+      return {};
+    return MakeError(Errors::WriteFailed, tag);
+  }
+
   Common::Error Set(const ExtendedAttribute& attribute) {
     return SetXattr(File()->GetDescriptor(), dirPath_ + name_, attribute.name, attribute.value);
   }
@@ -176,9 +260,11 @@ private:
     }
   }
 
-  const std::string dirPath_; // Both native.
+  const std::string reach_; // All three native.
+  const std::string dirPath_;
   const std::string name_;
   std::optional<ExtendedAttribute> capabilities_;
+  std::optional<ItemHandle> held_;
 };
 
 Common::Error Restore(o_dir& dir, const char16_t* dirPath, const char16_t* name, const RestoreContext& context) {
@@ -189,25 +275,33 @@ Common::Error Restore(o_dir& dir, const char16_t* dirPath, const char16_t* name,
     const std::string nativeName = ToNativeName(name);
     const std::string below = nativeDir.empty() ? "" : NamesBelow(nativeDir, nativeName);
     const size_t slash = below.rfind('/');
-    if (slash == below.npos || !DescriptorPathsWork())
-      return PosixRestoreChunkProcessor(dir, name, dirPath).DoRestore(context);
+    if (slash == below.npos || !DescriptorPathsWork()) {
+      const auto* posix = dynamic_cast<const posix_dir*>(&dir);
+      return PosixRestoreChunkProcessor(dir, posix ? posix->GetNativePath() : nativeDir, name, dirPath)
+          .DoRestore(context);
+    }
     if (Common::Error refusal = CheckStaysInside(nativeDir, nativeName); refusal.Failed())
       return refusal;
 
     // A name with directories in it is restored in the last of them, held by a descriptor: a directory that is
-    // swapped for a link on the way meanwhile cannot lead the item out.
+    // swapped for a link on the way meanwhile cannot lead the item out. Errors name the item as the caller does,
+    // with the codes that making it by that name would give.
     const std::string names = below.substr(0, slash);
-    const std::string parent = nativeDir + names;
+    const std::string parent = nativeDir + names + '/';
+    const std::string path = nativeDir + below;
     const Common::Descriptor held(OpenDirBelow(nativeDir, names));
     if (!held.IsOpen()) {
-      if (errno == ENOTDIR || errno == ELOOP)
+      if (errno == ELOOP)
         return PathErrorKind.Make(Errors::OpenFailed, MessageOf(Errors::OpenFailed), Source.Tag("Restore", 158),
-                                  (nativeDir + below).c_str());
-      return MakePosixError(Errors::OpenFailed, Source.Tag("Restore", 160), parent.c_str());
+                                  path.c_str());
+      return MakePosixError(Errors::CreateFailed, Source.Tag("Restore", 160), path.c_str());
     }
-    posix_dir heldDir(DescriptorPath(held.Get()), FromNativeName((parent + '/').c_str()));
+    posix_dir heldDir(DescriptorPath(held.Get()), FromNativeName(parent.c_str()));
     const std::u16string last = FromNativeName(below.substr(slash + 1).c_str());
-    return PosixRestoreChunkProcessor(heldDir, last.c_str(), heldDir.GetDirPath()).DoRestore(context);
+    const Common::Error error =
+        PosixRestoreChunkProcessor(heldDir, heldDir.GetNativePath(), last.c_str(), heldDir.GetDirPath())
+            .DoRestore(context);
+    return NameAsShown(error.Head(), WithTrailingSlash(heldDir.GetNativePath()), parent);
   } catch (const std::bad_alloc&) {
     return MakeError(Errors::OutOfMemory, Source.Tag("PosixRestoreFile", 140));
   }
