@@ -24,11 +24,12 @@ int OpenItem(const std::string& path, struct stat& status) {
 
 // Without /proc, an item can be reopened only by its name, which must then turn out to be the same item.
 bool DescriptorPathsWork() {
-  static const bool work = access("/proc/self/fd", X_OK) == 0;
+  static const bool work = access("/proc/thread-self/fd", X_OK) == 0;
   return work;
 }
 
-std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+// The process's table, under /proc/self, is that of its main thread.
+std::string DescriptorPath(int fd) { return "/proc/thread-self/fd/" + std::to_string(fd); }
 
 ItemHandle::ItemHandle(const std::string& path) : path_(path), item_(OpenItem(path, status_)) {}
 

@@ -7,8 +7,9 @@
 
 #include "core/common/unix/safe_close.h"
 
-// A path that leads to the very item that `fd` holds, for the calls that only take paths. A link is reached as the
-// link, not as what it points to.
+// A path that leads to the very item that `fd` holds, for the calls that only take paths. It is looked up in the
+// calling thread's own descriptor table, which a host thread may have apart from the process's. A link is reached
+// as the link, not as what it points to.
 std::string DescriptorPath(int fd);
 
 // Whether such paths work: they need /proc.
