@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <deque>
 #include <future>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "core/file/backup/restore_processor.h"
 #include "core/file/unix/posix_dir.h"
 #include "core/include/file/error_codes.h"
+#include "tests/support/bare_host.h"
 #include "tests/support/chunk_tape.h"
 #include "tests/support/item_swapper.h"
 #include "tests/support/process.h"
@@ -42,6 +44,9 @@ using Answer = BackupCallback::Answer;
 
 constexpr uint32_t Unknown = 0xFFFFFFFF;
 constexpr int64_t SomeTime = 1'600'000'000'123;
+
+// The kernel's call that changes a mode without following a link, which older kernels lack.
+constexpr long Fchmodat2 = 452;
 
 // The format is spelled out here, apart from the records that the code uses.
 template <typename... Values>
@@ -573,6 +578,38 @@ TEST_F(BackupAndRestore, AThreadWithADescriptorTableOfItsOwnChangesOnlyItsOwnIte
   EXPECT_EQ(StatusOf(elsewhere.Path()).st_mode, S_IFDIR | 0700u);
   EXPECT_THAT(Testing::ListDirectory(elsewhere.Path()), IsEmpty());
   EXPECT_THAT(Testing::ListDirectory(to_ / "sub"), ElementsAre("item"));
+}
+
+// A host that sees no /proc, on a kernel with or without the call that changes a mode without following a link.
+TEST_F(BackupAndRestore, WithoutProcModesAreSetAndAttributesOfEveryKindAreKept) {
+  if (!Testing::CanHideProc())
+    GTEST_SKIP() << "Needs a mount namespace of its own";
+  const auto restoreModes = [&] {
+    for (const auto& [type, mode] : {std::pair{0x80u, 0700u}, {0x80u, 02775u}, {0x80u, 01777u}, {3u, 0666u}}) {
+      SCOPED_TRACE(mode);
+      fs::remove_all(to_ / "item");
+      const mode_t kind = type == 0x80 ? S_IFDIR : S_IFIFO;
+      EXPECT_EQ(Restore({MakeChunk(1, Pack(type == 0x80 ? 0x10 : 0)), Header(type, kind | mode)}), 0u);
+      EXPECT_EQ(StatusOf(to_ / "item").st_mode, kind | mode);
+    }
+    ASSERT_EQ(mknod((to_ / "socket").c_str(), S_IFSOCK | 0600, 0), 0);
+    target_.SetUnixPermissions(u"socket", 0751);
+    EXPECT_EQ(CodesOf(target_.TakeLastError()), Codes{});
+    EXPECT_EQ(StatusOf(to_ / "socket").st_mode, S_IFSOCK | 0751u);
+
+    fs::create_symlink("../nowhere", from_ / "link");
+    ASSERT_EQ(mkfifo((from_ / "fifo").c_str(), 0600), 0);
+    for (const char* name : {"link", "fifo"}) {
+      if (lsetxattr((from_ / name).c_str(), "trusted.kind", name, std::strlen(name), 0) != 0)
+        continue; // Root only.
+      SCOPED_TRACE(name);
+      EXPECT_THAT(BackUp(Common::FromUtf8(name).c_str()).back().bytes,
+                  testing::HasSubstr(Attribute("trusted.kind", name)));
+      fs::remove(from_ / name);
+    }
+  };
+  Testing::ExpectWithoutProc(restoreModes);
+  Testing::ExpectWithoutProc(restoreModes, {Fchmodat2});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/file/unix/item_handle.h"
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,9 @@
 #include "ext/linux_support.h"
 
 namespace {
+
+// The kernel's chmod of the item that a descriptor holds, from Linux 6.6 on; the C library may not offer it yet.
+constexpr long Fchmodat2 = 452;
 
 // Closed again, with errno kept, when the status cannot be read.
 int OpenItem(const std::string& path, struct stat& status) {
@@ -20,23 +24,68 @@ int OpenItem(const std::string& path, struct stat& status) {
   return -1;
 }
 
+bool IsSameItem(const struct stat& left, const struct stat& right) {
+  return left.st_dev == right.st_dev && left.st_ino == right.st_ino;
+}
+
+bool NamesItem(const std::string& path, const struct stat& item) {
+  const int errnum = errno;
+  struct stat named {};
+  const bool names = lstat(path.c_str(), &named) == 0 && IsSameItem(named, item);
+  errno = errnum;
+  return names;
+}
+
+// Closes `fd`, and leaves errno at the failure's value.
+int CloseForError(int fd, int errnum) {
+  LinuxExClose(fd);
+  errno = errnum;
+  return -1;
+}
+
 } // namespace
 
-// Without /proc, an item can be reopened only by its name, which must then turn out to be the same item.
-bool DescriptorPathsWork() {
-  static const bool work = access("/proc/thread-self/fd", X_OK) == 0;
-  return work;
-}
+// Not kept: /proc may be mounted, or hidden, while the host runs.
+bool DescriptorPathsWork() { return access("/proc/thread-self/fd", X_OK) == 0; }
 
 // The process's table, under /proc/self, is that of its main thread.
 std::string DescriptorPath(int fd) { return "/proc/thread-self/fd/" + std::to_string(fd); }
 
+bool NamesHeldItem(const std::string& path, int fd) {
+  struct stat held {};
+  return fstat(fd, &held) == 0 && NamesItem(path, held);
+}
+
 ItemHandle::ItemHandle(const std::string& path) : path_(path), item_(OpenItem(path, status_)) {}
 
 int ItemHandle::ChangeMode(uint32_t mode) const {
-  // Without /proc, only a system that can change a mode without following a link can change it safely.
-  return DescriptorPathsWork() ? chmod(DescriptorPath(item_.Get()).c_str(), mode)
-                               : fchmodat(AT_FDCWD, path_.c_str(), mode, AT_SYMLINK_NOFOLLOW);
+  // A sandbox's filter may refuse a call that it does not know as if it were not allowed; the next way then tells.
+  const long changed = syscall(Fchmodat2, item_.Get(), "", mode, AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW);
+  if (changed == 0 || (errno != ENOSYS && errno != EPERM && errno != EINVAL))
+    return static_cast<int>(changed);
+  return DescriptorPathsWork() ? chmod(DescriptorPath(item_.Get()).c_str(), mode) : ChangeModeByName(mode);
+}
+
+// Through a descriptor that the name gives without following a link, where opening has no effect of its own: a
+// directory, a regular file, a FIFO opened for reading without waiting. Any other item only by its name.
+int ItemHandle::ChangeModeByName(uint32_t mode) const {
+  const mode_t type = status_.st_mode & S_IFMT;
+  if (type != S_IFDIR && type != S_IFREG && type != S_IFIFO) {
+    if (!IsNamedBy(path_)) {
+      errno = ESTALE;
+      return -1;
+    }
+    return chmod(path_.c_str(), mode);
+  }
+  const int kind = type == S_IFDIR ? O_DIRECTORY : O_NONBLOCK | O_NOCTTY;
+  const Common::Descriptor opened(open(path_.c_str(), O_RDONLY | kind | O_NOFOLLOW | O_CLOEXEC));
+  if (!opened.IsOpen())
+    return -1;
+  if (!Holds(opened.Get())) {
+    errno = ESTALE;
+    return -1;
+  }
+  return fchmod(opened.Get(), mode);
 }
 
 int ItemHandle::Reopen(int flags) const {
@@ -51,18 +100,17 @@ int ItemHandle::Reopen(int flags) const {
                      : LinuxExOpen(path_.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
   if (fd == -1)
     return -1;
-  struct stat opened {};
-  if (fstat(fd, &opened) != 0 || opened.st_dev != status_.st_dev || opened.st_ino != status_.st_ino) {
-    LinuxExClose(fd);
-    errno = ESTALE;
-    return -1;
-  }
+  if (!Holds(fd))
+    return CloseForError(fd, ESTALE);
   const int state = fcntl(fd, F_GETFL);
-  if (state == -1 || fcntl(fd, F_SETFL, state & ~O_NONBLOCK) == -1) {
-    const int errnum = errno;
-    LinuxExClose(fd);
-    errno = errnum;
-    return -1;
-  }
+  if (state == -1 || fcntl(fd, F_SETFL, state & ~O_NONBLOCK) == -1)
+    return CloseForError(fd, errno);
   return fd;
+}
+
+bool ItemHandle::IsNamedBy(const std::string& path) const { return NamesItem(path, status_); }
+
+bool ItemHandle::Holds(int fd) const {
+  struct stat opened {};
+  return fstat(fd, &opened) == 0 && IsSameItem(opened, status_);
 }

@@ -15,6 +15,9 @@ std::string DescriptorPath(int fd);
 // Whether such paths work: they need /proc.
 bool DescriptorPathsWork();
 
+// Whether `path` names, without following a link, the item that `fd` holds. Keeps errno.
+bool NamesHeldItem(const std::string& path, int fd);
+
 // An item held by a descriptor that was opened for its path alone (O_PATH), without following a link in the last
 // name. Whatever is renamed or swapped in under that name later, the descriptor stays on this one item, so what is
 // decided from its status holds for whatever is then done through it. Holding it opens nothing for data: a FIFO
@@ -28,7 +31,9 @@ public:
   int Descriptor() const noexcept { return item_.Get(); }
   const struct stat& Status() const noexcept { return status_; }
 
-  // chmod of this very item, which must not be a symbolic link.
+  // chmod of this very item, which must not be a symbolic link; -1 with errno set when that fails. Without /proc
+  // and on a kernel that cannot change the mode through the descriptor, a device or a socket is changed by its
+  // name, checked just before to name this item.
   int ChangeMode(uint32_t mode) const;
 
   // Opens this item, which must be a regular file or a directory, through the host's library. `flags` are those of
@@ -36,6 +41,10 @@ public:
   int Reopen(int flags) const;
 
 private:
+  int ChangeModeByName(uint32_t mode) const;
+  bool IsNamedBy(const std::string& path) const;
+  bool Holds(int fd) const;
+
   std::string path_;
   struct stat status_ {}; // Filled before the descriptor is kept.
   Common::Descriptor item_;
