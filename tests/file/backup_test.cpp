@@ -20,6 +20,7 @@
 #include "core/file/backup/restore_processor.h"
 #include "core/file/unix/posix_dir.h"
 #include "core/include/file/error_codes.h"
+#include "host/runtime/settings.h"
 #include "tests/support/bare_host.h"
 #include "tests/support/chunk_tape.h"
 #include "tests/support/item_swapper.h"
@@ -610,6 +611,24 @@ TEST_F(BackupAndRestore, WithoutProcModesAreSetAndAttributesOfEveryKindAreKept) 
   };
   Testing::ExpectWithoutProc(restoreModes);
   Testing::ExpectWithoutProc(restoreModes, {Fchmodat2});
+}
+
+// Some sandboxes refuse every path under /proc: the item is then opened by its name, and checked to be the one.
+TEST_F(BackupAndRestore, AHostThatRefusesDescriptorPathsStillBacksUpAndRestores) {
+  Host::RefuseOpeningUnder("/proc/");
+  Testing::WriteFile(from_ / "file", "content");
+  fs::create_directory(from_ / "dir");
+  EXPECT_THAT(BackUp(nullptr), testing::Contains(testing::Field(&Chunk::kind, ChunkKind::ExtendedAttributes)));
+  EXPECT_THAT(BackUp(u"dir"), testing::Contains(testing::Field(&Chunk::kind, ChunkKind::ItemHeader)));
+  const Chunks file = BackUp(u"file");
+  EXPECT_THAT(file, testing::Contains(MakeChunk(4, "content")));
+
+  Testing::WriteFile(to_ / "file", "old, and longer");
+  EXPECT_EQ(Restore(file, u"file"), 0u);
+  EXPECT_EQ(Testing::ReadFile(to_ / "file"), "content");
+  fs::create_directory(to_ / "sub");
+  EXPECT_EQ(Restore(file, u"sub/file"), 0u);
+  EXPECT_EQ(Testing::ReadFile(to_ / "sub/file"), "content");
 }
 
 } // namespace

@@ -51,6 +51,13 @@ bool DescriptorPathsWork() { return access("/proc/thread-self/fd", X_OK) == 0; }
 // The process's table, under /proc/self, is that of its main thread.
 std::string DescriptorPath(int fd) { return "/proc/thread-self/fd/" + std::to_string(fd); }
 
+bool HostOpensDescriptorPath(int fd) {
+  const int reached = LinuxExOpen(DescriptorPath(fd).c_str(), O_PATH | O_CLOEXEC, 0);
+  if (reached != -1)
+    LinuxExClose(reached);
+  return reached != -1;
+}
+
 bool NamesHeldItem(const std::string& path, int fd) {
   struct stat held {};
   return fstat(fd, &held) == 0 && NamesItem(path, held);
@@ -94,10 +101,12 @@ int ItemHandle::Reopen(int flags) const {
     return -1;
   }
   // Opening a FIFO or a device by name could block or have effects of its own, so whatever has the name now is
-  // opened without waiting and is checked before anything else is done with it.
-  const int fd = DescriptorPathsWork()
-                     ? LinuxExOpen(DescriptorPath(item_.Get()).c_str(), flags | O_NONBLOCK | O_NOCTTY, 0)
-                     : LinuxExOpen(path_.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
+  // opened without waiting and is checked before anything else is done with it. A host that refuses the path
+  // under /proc has the item opened by its name.
+  int fd =
+      DescriptorPathsWork() ? LinuxExOpen(DescriptorPath(item_.Get()).c_str(), flags | O_NONBLOCK | O_NOCTTY, 0) : -1;
+  if (fd == -1)
+    fd = LinuxExOpen(path_.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
   if (fd == -1)
     return -1;
   if (!Holds(fd))

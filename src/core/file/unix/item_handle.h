@@ -15,6 +15,9 @@ std::string DescriptorPath(int fd);
 // Whether such paths work: they need /proc.
 bool DescriptorPathsWork();
 
+// Whether the host's library opens the descriptor path of `fd`: a sandbox may refuse every path under /proc.
+bool HostOpensDescriptorPath(int fd);
+
 // Whether `path` names, without following a link, the item that `fd` holds. Keeps errno.
 bool NamesHeldItem(const std::string& path, int fd);
 

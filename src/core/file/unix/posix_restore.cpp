@@ -205,6 +205,9 @@ Common::Error Restore(o_dir& dir, const char16_t* dirPath, const char16_t* name,
                                   (nativeDir + below).c_str());
       return MakePosixError(Errors::OpenFailed, Source.Tag("Restore", 160), parent.c_str());
     }
+    // A host that refuses paths under /proc could create no file there: the name, checked above, is used instead.
+    if (!HostOpensDescriptorPath(held.Get()))
+      return PosixRestoreChunkProcessor(dir, name, dirPath).DoRestore(context);
     posix_dir heldDir(DescriptorPath(held.Get()), FromNativeName((parent + '/').c_str()));
     const std::u16string last = FromNativeName(below.substr(slash + 1).c_str());
     return PosixRestoreChunkProcessor(heldDir, last.c_str(), heldDir.GetDirPath()).DoRestore(context);
