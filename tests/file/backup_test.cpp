@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <deque>
 #include <future>
@@ -104,6 +105,57 @@ std::string AttributeOf(const fs::path& path, const char* name) {
   const ssize_t size = getxattr(path.c_str(), name, value, sizeof value);
   return size < 0 ? "(none)" : std::string(value, size);
 }
+
+// Holds a lease on a file, as a file server does on the files that it serves, and gives it up once an open by
+// anyone else has to break it. The holder is a thread of its own, told of the break by a signal.
+class LeaseHolder : Common::NonCopyable {
+public:
+  // F_RDLCK or F_WRLCK.
+  LeaseHolder(const fs::path& path, int type) {
+    std::promise<bool> taken;
+    holder_ = std::thread([&] { Hold(path, type, taken); });
+    held_ = taken.get_future().get();
+  }
+
+  ~LeaseHolder() {
+    if (holder_.joinable())
+      holder_.join();
+  }
+
+  bool Held() const { return held_; }
+
+  // Whether a break arrived, and the lease is given up. Waits for it.
+  bool Broken() {
+    if (holder_.joinable())
+      holder_.join();
+    return broken_;
+  }
+
+private:
+  static int Signal() { return SIGRTMIN + 4; }
+
+  void Hold(const fs::path& path, int type, std::promise<bool>& taken) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, Signal());
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    const Common::Descriptor file(open(path.c_str(), (type == F_RDLCK ? O_RDONLY : O_RDWR) | O_CLOEXEC));
+    const f_owner_ex owner{F_OWNER_TID, gettid()};
+    const bool held = file.IsOpen() && fcntl(file.Get(), F_SETSIG, Signal()) == 0 &&
+                      fcntl(file.Get(), F_SETOWN_EX, &owner) == 0 && fcntl(file.Get(), F_SETLEASE, type) == 0;
+    taken.set_value(held);
+    if (!held)
+      return;
+    // Bounded, so that an open that never comes does not hold the test for ever.
+    const timespec limit{20, 0};
+    broken_ = sigtimedwait(&signals, nullptr, &limit) == Signal();
+    fcntl(file.Get(), F_SETLEASE, F_UNLCK);
+  }
+
+  std::thread holder_;
+  bool held_ = false;
+  bool broken_ = false;
+};
 
 class BackupAndRestore : public testing::Test {
 protected:
@@ -629,6 +681,27 @@ TEST_F(BackupAndRestore, AHostThatRefusesDescriptorPathsStillBacksUpAndRestores)
   fs::create_directory(to_ / "sub");
   EXPECT_EQ(Restore(file, u"sub/file"), 0u);
   EXPECT_EQ(Testing::ReadFile(to_ / "sub/file"), "content");
+}
+
+// An open that has to break a lease waits for the holder to give it up, as any reader or writer of the file does.
+TEST_F(BackupAndRestore, LeasesAreWaitedFor) {
+  Testing::WriteFile(from_ / "file", "served");
+  Chunks backup;
+  {
+    LeaseHolder lease(from_ / "file", F_WRLCK);
+    if (!lease.Held())
+      GTEST_SKIP() << "Needs leases";
+    backup = BackUp(u"file");
+    EXPECT_TRUE(lease.Broken());
+  }
+  EXPECT_THAT(backup, testing::Contains(MakeChunk(4, "served")));
+
+  Testing::WriteFile(to_ / "file", "old, and served");
+  LeaseHolder lease(to_ / "file", F_RDLCK);
+  ASSERT_TRUE(lease.Held());
+  EXPECT_EQ(Restore(backup, u"file"), 0u);
+  EXPECT_TRUE(lease.Broken());
+  EXPECT_EQ(Testing::ReadFile(to_ / "file"), "served");
 }
 
 } // namespace

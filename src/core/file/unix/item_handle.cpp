@@ -100,21 +100,26 @@ int ItemHandle::Reopen(int flags) const {
     errno = EINVAL;
     return -1;
   }
-  // Opening a FIFO or a device by name could block or have effects of its own, so whatever has the name now is
-  // opened without waiting and is checked before anything else is done with it. A host that refuses the path
-  // under /proc has the item opened by its name.
-  int fd =
-      DescriptorPathsWork() ? LinuxExOpen(DescriptorPath(item_.Get()).c_str(), flags | O_NONBLOCK | O_NOCTTY, 0) : -1;
-  if (fd == -1)
-    fd = LinuxExOpen(path_.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
+  // Known to be a regular file or a directory, the item is opened as any reader or writer would open it, so that
+  // an open that has to break a lease waits for its holder. A host that refuses the path has it opened by name.
+  int fd = DescriptorPathsWork() ? LinuxExOpen(DescriptorPath(item_.Get()).c_str(), flags | O_NOCTTY, 0) : -1;
+  const bool byName = fd == -1;
+  if (byName)
+    fd = OpenByName(flags);
   if (fd == -1)
     return -1;
   if (!Holds(fd))
     return CloseForError(fd, ESTALE);
-  const int state = fcntl(fd, F_GETFL);
-  if (state == -1 || fcntl(fd, F_SETFL, state & ~O_NONBLOCK) == -1)
+  const int state = byName ? fcntl(fd, F_GETFL) : 0;
+  if (state == -1 || (byName && fcntl(fd, F_SETFL, state & ~O_NONBLOCK) == -1))
     return CloseForError(fd, errno);
   return fd;
+}
+
+// Whatever has the name now is opened without following a link and without waiting, since opening a FIFO or a
+// device could block or have effects of its own, and is checked before anything else is done with it.
+int ItemHandle::OpenByName(int flags) const {
+  return LinuxExOpen(path_.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
 }
 
 bool ItemHandle::IsNamedBy(const std::string& path) const { return NamesItem(path, status_); }

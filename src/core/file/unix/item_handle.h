@@ -45,6 +45,7 @@ public:
 
 private:
   int ChangeModeByName(uint32_t mode) const;
+  int OpenByName(int flags) const;
   bool IsNamedBy(const std::string& path) const;
   bool Holds(int fd) const;
 
