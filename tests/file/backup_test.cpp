@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <linux/capability.h>
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
@@ -702,6 +703,34 @@ TEST_F(BackupAndRestore, LeasesAreWaitedFor) {
   EXPECT_EQ(Restore(backup, u"file"), 0u);
   EXPECT_TRUE(lease.Broken());
   EXPECT_EQ(Testing::ReadFile(to_ / "file"), "served");
+}
+
+// Opening a FIFO or a device can have effects of its own: only the directory that was described is opened.
+TEST_F(BackupAndRestore, WithoutProcABackupOpensNothingSwappedInForADirectory) {
+  if (!Testing::CanHideProc())
+    GTEST_SKIP() << "Needs a mount namespace of its own";
+  Testing::ExpectWithoutProc([&] {
+    fs::create_directory(from_ / "item");
+    ASSERT_EQ(mkfifo((from_ / "other").c_str(), 0600), 0);
+    const Common::Descriptor opens(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    ASSERT_NE(inotify_add_watch(opens.Get(), (from_ / "other").c_str(), IN_OPEN | IN_DONT_FOLLOW), -1);
+    std::atomic<bool> stop = false;
+    std::thread swapper([&] {
+      while (!stop)
+        renameat2(AT_FDCWD, (from_ / "item").c_str(), AT_FDCWD, (from_ / "other").c_str(), RENAME_EXCHANGE);
+    });
+    size_t backedUp = 0;
+    const auto end = std::chrono::steady_clock::now() + 3s;
+    for (size_t round = 0; round < 20'000 && std::chrono::steady_clock::now() < end; ++round) {
+      Testing::ChunkRecorder recorder;
+      backedUp += !Testing::Backup(source_, u"item", {&recorder}).Failed();
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_GT(backedUp, 0u);
+    char events[4096];
+    EXPECT_EQ(read(opens.Get(), events, sizeof events), -1) << "The FIFO was opened";
+  });
 }
 
 } // namespace

@@ -116,10 +116,15 @@ int ItemHandle::Reopen(int flags) const {
   return fd;
 }
 
-// Whatever has the name now is opened without following a link and without waiting, since opening a FIFO or a
-// device could block or have effects of its own, and is checked before anything else is done with it.
+// The name must still name this item. Whatever is swapped in after that is opened without following a link and,
+// for a regular file, without waiting; a directory is opened as nothing else, so that nothing else is opened at all.
 int ItemHandle::OpenByName(int flags) const {
-  return LinuxExOpen(path_.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
+  if (!IsNamedBy(path_)) {
+    errno = ESTALE;
+    return -1;
+  }
+  const int kind = S_ISDIR(status_.st_mode) ? O_DIRECTORY : O_NONBLOCK;
+  return LinuxExOpen(path_.c_str(), flags | kind | O_NOFOLLOW | O_NOCTTY, 0);
 }
 
 bool ItemHandle::IsNamedBy(const std::string& path) const { return NamesItem(path, status_); }
