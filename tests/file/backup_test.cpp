@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <linux/capability.h>
@@ -103,8 +104,55 @@ bool SetAttribute(const fs::path& path, const char* name, const std::string& val
 
 std::string AttributeOf(const fs::path& path, const char* name) {
   char value[256];
-  const ssize_t size = getxattr(path.c_str(), name, value, sizeof value);
+  const ssize_t size = lgetxattr(path.c_str(), name, value, sizeof value);
   return size < 0 ? "(none)" : std::string(value, size);
+}
+
+// The names of every kind of item that this user can make in `root`, each with an owner, a mode, times and, where
+// the system allows them, extended attributes.
+std::vector<std::string> MakeVariedTree(const fs::path& root) {
+  Testing::WriteFile(root / "file", LongContent());
+  Testing::WriteFile(root / "empty", "");
+  for (const char* name : {"dir", "private", "shared", "sticky"})
+    fs::create_directory(root / name);
+  fs::create_symlink("../nowhere", root / "link");
+  EXPECT_EQ(mkfifo((root / "fifo").c_str(), 0), 0);
+  EXPECT_EQ(mknod((root / "socket").c_str(), S_IFSOCK, 0), 0);
+  std::vector<std::string> names{"file", "empty", "dir", "private", "shared", "sticky", "link", "fifo", "socket"};
+  if (mknod((root / "char").c_str(), S_IFCHR | 0620, makedev(240, 300)) == 0)
+    names.push_back("char");
+
+  const std::pair<const char*, mode_t> modes[] = {{"file", 04762},   {"empty", 0600},   {"dir", 0751},
+                                                  {"private", 0700}, {"shared", 02775}, {"sticky", 01777},
+                                                  {"fifo", 0640},    {"socket", 0755},  {"char", 0620}};
+  for (const auto& [name, mode] : modes) {
+    if (fs::exists(fs::symlink_status(root / name)))
+      fs::permissions(root / name, fs::perms{mode});
+  }
+  for (const std::string& name : names) {
+    EXPECT_TRUE(geteuid() != 0 || lchown((root / name).c_str(), 1234, 5678) == 0);
+    SetSomeTime(root / name);
+    // Users may give attributes to files and directories only; the trusted ones, root only, go on anything.
+    lsetxattr((root / name).c_str(), "user.kind", name.data(), name.size(), 0);
+    lsetxattr((root / name).c_str(), "trusted.kind", name.data(), name.size(), 0);
+  }
+  // Setting the owner takes the set-ID bits.
+  fs::permissions(root / "file", fs::perms{04762});
+  return names;
+}
+
+// Counts the descriptors of this process through a listing of /proc/self/fd that was opened while /proc was there.
+size_t CountDescriptorsThrough(int listing) {
+  DIR* const stream = fdopendir(dup(listing));
+  EXPECT_NE(stream, nullptr);
+  if (!stream)
+    return 0;
+  rewinddir(stream);
+  size_t count = 0;
+  while (const dirent* entry = readdir(stream))
+    count += entry->d_name[0] != '.';
+  closedir(stream);
+  return count - 1; // The listing's own.
 }
 
 // Holds a lease on a file, as a file server does on the files that it serves, and gives it up once an open by
@@ -199,6 +247,12 @@ protected:
               std::tie(before.st_mode, before.st_uid, before.st_gid, before.st_rdev));
     if (!S_ISDIR(before.st_mode) && !S_ISLNK(before.st_mode)) {
       EXPECT_EQ(ModifiedAt(to_ / name), ModifiedAt(from_ / name));
+    }
+    // Only a file gets its extended attributes back.
+    for (const char* attribute : {"user.kind", "trusted.kind"}) {
+      if (S_ISREG(before.st_mode)) {
+        EXPECT_EQ(AttributeOf(to_ / name, attribute), AttributeOf(from_ / name, attribute)) << attribute;
+      }
     }
   }
 
@@ -731,6 +785,39 @@ TEST_F(BackupAndRestore, WithoutProcABackupOpensNothingSwappedInForADirectory) {
     char events[4096];
     EXPECT_EQ(read(opens.Get(), events, sizeof events), -1) << "The FIFO was opened";
   });
+}
+
+// What a backup and a restore give is the same with /proc and without it; nothing is left open, failures included.
+TEST_F(BackupAndRestore, AVariedTreeGivesTheSameStreamsAndTreesWithAndWithoutProc) {
+  const std::vector<std::string> names = MakeVariedTree(from_.Path());
+  std::vector<Chunks> streams;
+  for (const std::string& name : names)
+    streams.push_back(BackUp(Common::FromUtf8(name).c_str()));
+  const Common::Descriptor listing(open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const auto roundTrip = [&] {
+    const size_t descriptors = CountDescriptorsThrough(listing.Get());
+    for (const fs::path& item : fs::directory_iterator(to_.Path()))
+      fs::remove_all(item);
+    for (size_t i = 0; i < names.size(); ++i) {
+      const std::u16string name = Common::FromUtf8(names[i]);
+      EXPECT_EQ(BackUp(name.c_str()), streams[i]) << names[i];
+      ExpectToSurvive(names[i]);
+      // Failures on the way, of the tape and of the items.
+      Testing::ChunkRecorder failing;
+      failing.failingStep = i;
+      EXPECT_TRUE(Testing::Backup(source_, name.c_str(), {&failing}).Failed());
+      Testing::ChunkPlayer damaged(streams[i]);
+      damaged.missingChunk = streams[i].size() - 1;
+      EXPECT_NE(Restore(target_, (u"failed-" + name).c_str(), damaged), 0u);
+      EXPECT_NE(Restore(streams[i], (u"link/" + name).c_str()), 0u);
+    }
+    EXPECT_EQ(CountDescriptorsThrough(listing.Get()), descriptors);
+  };
+  roundTrip();
+  if (!Testing::CanHideProc())
+    GTEST_SKIP() << "Needs a mount namespace of its own";
+  Testing::ExpectWithoutProc(roundTrip);
+  Testing::ExpectWithoutProc(roundTrip, {Fchmodat2});
 }
 
 } // namespace
