@@ -645,47 +645,53 @@ TEST_F(BackupAndRestore, TimesOrAttributesThatAreDeniedFailTheRestoreWhateverThe
 }
 
 // A host thread may have a descriptor table of its own: what it holds is found in its own table, never in the
-// process's, where the same numbers stand for other items.
+// process's, where the same numbers stand for other items. So on a kernel that has the call which changes a mode
+// through a descriptor, and on one that has not.
 TEST_F(BackupAndRestore, AThreadWithADescriptorTableOfItsOwnChangesOnlyItsOwnItems) {
   const Testing::TemporaryDirectory elsewhere;
   fs::permissions(elsewhere.Path(), fs::perms{0700});
-  Testing::WriteFile(to_ / "own", "");
-  fs::permissions(to_ / "own", fs::perms{0644});
   fs::create_directory(to_ / "sub");
   const Common::Descriptor other(open(elsewhere.Path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 
-  std::promise<int> firstFree;
-  std::promise<void> planted;
-  Codes changed, restored;
-  std::thread host([&] {
-    if (unshare(CLONE_FILES) != 0)
-      return firstFree.set_value(-1);
-    const int free = fcntl(other.Get(), F_DUPFD_CLOEXEC, 0);
-    close(free);
-    firstFree.set_value(free);
-    planted.get_future().wait();
-    target_.SetUnixPermissions(u"own", 0751);
-    changed = CodesOf(target_.TakeLastError());
-    Testing::ChunkPlayer player({MakeChunk(4, "restored"), Header(0, 0640)});
-    restored = CodesOf(Testing::Restore(target_, u"sub/item", {&player}));
-  });
-  // The numbers that the thread is about to use stand for the other directory in the process's table.
-  const int free = firstFree.get_future().get();
-  std::deque<Common::Descriptor> standIns;
-  for (int fd = free; fd >= 0 && fd < free + 16; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1)
-      standIns.emplace_back(dup3(other.Get(), fd, O_CLOEXEC));
-  }
-  planted.set_value();
-  host.join();
-  ASSERT_NE(free, -1) << "The thread could not have a descriptor table of its own";
+  for (const bool olderKernel : {false, true}) {
+    SCOPED_TRACE(olderKernel ? "without fchmodat2" : "with fchmodat2");
+    Testing::WriteFile(to_ / "own", "");
+    fs::permissions(to_ / "own", fs::perms{0644});
+    fs::remove(to_ / "sub/item");
+    std::promise<int> firstFree;
+    std::promise<void> planted;
+    Codes changed, restored;
+    std::thread host([&] {
+      // Both last as long as the thread.
+      if (unshare(CLONE_FILES) != 0 || (olderKernel && !Testing::RemoveSystemCall(Fchmodat2)))
+        return firstFree.set_value(-1);
+      const int free = fcntl(other.Get(), F_DUPFD_CLOEXEC, 0);
+      close(free);
+      firstFree.set_value(free);
+      planted.get_future().wait();
+      target_.SetUnixPermissions(u"own", 0751);
+      changed = CodesOf(target_.TakeLastError());
+      Testing::ChunkPlayer player({MakeChunk(4, "restored"), Header(0, 0640)});
+      restored = CodesOf(Testing::Restore(target_, u"sub/item", {&player}));
+    });
+    // The numbers that the thread is about to use stand for the other directory in the process's table.
+    const int free = firstFree.get_future().get();
+    std::deque<Common::Descriptor> standIns;
+    for (int fd = free; fd >= 0 && fd < free + 16; ++fd) {
+      if (fcntl(fd, F_GETFD) == -1)
+        standIns.emplace_back(dup3(other.Get(), fd, O_CLOEXEC));
+    }
+    planted.set_value();
+    host.join();
+    ASSERT_NE(free, -1) << "The thread could not have a descriptor table of its own";
 
-  EXPECT_EQ(changed, Codes{});
-  EXPECT_EQ(restored, Codes{});
-  EXPECT_EQ(StatusOf(to_ / "own").st_mode, S_IFREG | 0751u);
-  EXPECT_EQ(StatusOf(elsewhere.Path()).st_mode, S_IFDIR | 0700u);
-  EXPECT_THAT(Testing::ListDirectory(elsewhere.Path()), IsEmpty());
-  EXPECT_THAT(Testing::ListDirectory(to_ / "sub"), ElementsAre("item"));
+    EXPECT_EQ(changed, Codes{});
+    EXPECT_EQ(restored, Codes{});
+    EXPECT_EQ(StatusOf(to_ / "own").st_mode, S_IFREG | 0751u);
+    EXPECT_EQ(StatusOf(elsewhere.Path()).st_mode, S_IFDIR | 0700u);
+    EXPECT_THAT(Testing::ListDirectory(elsewhere.Path()), IsEmpty());
+    EXPECT_THAT(Testing::ListDirectory(to_ / "sub"), ElementsAre("item"));
+  }
 }
 
 // A host that sees no /proc, on a kernel with or without the call that changes a mode without following a link.
