@@ -36,6 +36,10 @@ int GetTraceThreshold();
 // The service's own log files, which the default channel lists as "number-of-logs" and "log-file-N".
 void SetLogFiles(std::vector<std::string> paths);
 
+// Makes LinuxExOpen refuse every path that begins with `prefix` (EACCES), as a sandbox may; the empty prefix
+// refuses none.
+void RefuseOpeningUnder(std::string prefix);
+
 // Makes the reading of one property fail; the empty name makes none fail.
 void SetFailingLogProperty(std::string property);
 

@@ -1,6 +1,9 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <linux/capability.h>
+#include <sched.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
@@ -10,7 +13,11 @@
 #include <array>
 #include <atomic>
 #include <climits>
+#include <csignal>
+#include <cstring>
+#include <deque>
 #include <functional>
+#include <future>
 #include <thread>
 
 #include "core/common/bytes.h"
@@ -18,6 +25,8 @@
 #include "core/file/backup/restore_processor.h"
 #include "core/file/unix/posix_dir.h"
 #include "core/include/file/error_codes.h"
+#include "host/runtime/settings.h"
+#include "tests/support/bare_host.h"
 #include "tests/support/chunk_tape.h"
 #include "tests/support/item_swapper.h"
 #include "tests/support/process.h"
@@ -42,6 +51,9 @@ using Answer = BackupCallback::Answer;
 
 constexpr uint32_t Unknown = 0xFFFFFFFF;
 constexpr int64_t SomeTime = 1'600'000'000'123;
+
+// The kernel's call that changes a mode without following a link, which older kernels lack.
+constexpr long Fchmodat2 = 452;
 
 // The format is spelled out here, apart from the records that the code uses.
 template <typename... Values>
@@ -99,9 +111,107 @@ bool SetAttribute(const fs::path& path, const char* name, const std::string& val
 
 std::string AttributeOf(const fs::path& path, const char* name) {
   char value[256];
-  const ssize_t size = getxattr(path.c_str(), name, value, sizeof value);
+  const ssize_t size = lgetxattr(path.c_str(), name, value, sizeof value);
   return size < 0 ? "(none)" : std::string(value, size);
 }
+
+// The names of every kind of item that this user can make in `root`, each with an owner, a mode, times and, where
+// the system allows them, extended attributes.
+std::vector<std::string> MakeVariedTree(const fs::path& root) {
+  Testing::WriteFile(root / "file", LongContent());
+  Testing::WriteFile(root / "empty", "");
+  for (const char* name : {"dir", "private", "shared", "sticky"})
+    fs::create_directory(root / name);
+  fs::create_symlink("../nowhere", root / "link");
+  EXPECT_EQ(mkfifo((root / "fifo").c_str(), 0), 0);
+  EXPECT_EQ(mknod((root / "socket").c_str(), S_IFSOCK, 0), 0);
+  std::vector<std::string> names{"file", "empty", "dir", "private", "shared", "sticky", "link", "fifo", "socket"};
+  if (mknod((root / "char").c_str(), S_IFCHR | 0620, makedev(240, 300)) == 0)
+    names.push_back("char");
+
+  const std::pair<const char*, mode_t> modes[] = {{"file", 04762},   {"empty", 0600},   {"dir", 0751},
+                                                  {"private", 0700}, {"shared", 02775}, {"sticky", 01777},
+                                                  {"fifo", 0640},    {"socket", 0755},  {"char", 0620}};
+  for (const auto& [name, mode] : modes) {
+    if (fs::exists(fs::symlink_status(root / name)))
+      fs::permissions(root / name, fs::perms{mode});
+  }
+  for (const std::string& name : names) {
+    EXPECT_TRUE(geteuid() != 0 || lchown((root / name).c_str(), 1234, 5678) == 0);
+    SetSomeTime(root / name);
+    // Users may give attributes to files and directories only; the trusted ones, root only, go on anything.
+    lsetxattr((root / name).c_str(), "user.kind", name.data(), name.size(), 0);
+    lsetxattr((root / name).c_str(), "trusted.kind", name.data(), name.size(), 0);
+  }
+  // Setting the owner takes the set-ID bits.
+  fs::permissions(root / "file", fs::perms{04762});
+  return names;
+}
+
+// Counts the descriptors of this process through a listing of /proc/self/fd that was opened while /proc was there.
+size_t CountDescriptorsThrough(int listing) {
+  DIR* const stream = fdopendir(dup(listing));
+  EXPECT_NE(stream, nullptr);
+  if (!stream)
+    return 0;
+  rewinddir(stream);
+  size_t count = 0;
+  while (const dirent* entry = readdir(stream))
+    count += entry->d_name[0] != '.';
+  closedir(stream);
+  return count - 1; // The listing's own.
+}
+
+// Holds a lease on a file, as a file server does on the files that it serves, and gives it up once an open by
+// anyone else has to break it. The holder is a thread of its own, told of the break by a signal.
+class LeaseHolder : Common::NonCopyable {
+public:
+  // F_RDLCK or F_WRLCK.
+  LeaseHolder(const fs::path& path, int type) {
+    std::promise<bool> taken;
+    holder_ = std::thread([&] { Hold(path, type, taken); });
+    held_ = taken.get_future().get();
+  }
+
+  ~LeaseHolder() {
+    if (holder_.joinable())
+      holder_.join();
+  }
+
+  bool Held() const { return held_; }
+
+  // Whether a break arrived, and the lease is given up. Waits for it.
+  bool Broken() {
+    if (holder_.joinable())
+      holder_.join();
+    return broken_;
+  }
+
+private:
+  static int Signal() { return SIGRTMIN + 4; }
+
+  void Hold(const fs::path& path, int type, std::promise<bool>& taken) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, Signal());
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    const Common::Descriptor file(open(path.c_str(), (type == F_RDLCK ? O_RDONLY : O_RDWR) | O_CLOEXEC));
+    const f_owner_ex owner{F_OWNER_TID, gettid()};
+    const bool held = file.IsOpen() && fcntl(file.Get(), F_SETSIG, Signal()) == 0 &&
+                      fcntl(file.Get(), F_SETOWN_EX, &owner) == 0 && fcntl(file.Get(), F_SETLEASE, type) == 0;
+    taken.set_value(held);
+    if (!held)
+      return;
+    // Bounded, so that an open that never comes does not hold the test for ever.
+    const timespec limit{20, 0};
+    broken_ = sigtimedwait(&signals, nullptr, &limit) == Signal();
+    fcntl(file.Get(), F_SETLEASE, F_UNLCK);
+  }
+
+  std::thread holder_;
+  bool held_ = false;
+  bool broken_ = false;
+};
 
 class BackupAndRestore : public testing::Test {
 protected:
@@ -144,6 +254,12 @@ protected:
               std::tie(before.st_mode, before.st_uid, before.st_gid, before.st_rdev));
     if (!S_ISDIR(before.st_mode) && !S_ISLNK(before.st_mode)) {
       EXPECT_EQ(ModifiedAt(to_ / name), ModifiedAt(from_ / name));
+    }
+    // Only a file gets its extended attributes back.
+    for (const char* attribute : {"user.kind", "trusted.kind"}) {
+      if (S_ISREG(before.st_mode)) {
+        EXPECT_EQ(AttributeOf(to_ / name, attribute), AttributeOf(from_ / name, attribute)) << attribute;
+      }
     }
   }
 
@@ -680,6 +796,188 @@ TEST_F(BackupAndRestore, ARestoreOverAFileOfAnotherOwnerKeepsWhatItWrote) {
       EXPECT_EQ(StatusOf(to_ / "item").st_uid, 0u);
     }
   }
+}
+
+// A host thread may have a descriptor table of its own: what it holds is found in its own table, never in the
+// process's, where the same numbers stand for other items. So on a kernel that has the call which changes a mode
+// through a descriptor, and on one that has not.
+TEST_F(BackupAndRestore, AThreadWithADescriptorTableOfItsOwnChangesOnlyItsOwnItems) {
+  const Testing::TemporaryDirectory elsewhere;
+  fs::permissions(elsewhere.Path(), fs::perms{0700});
+  fs::create_directory(to_ / "sub");
+  const Common::Descriptor other(open(elsewhere.Path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+
+  for (const bool olderKernel : {false, true}) {
+    SCOPED_TRACE(olderKernel ? "without fchmodat2" : "with fchmodat2");
+    Testing::WriteFile(to_ / "own", "");
+    fs::permissions(to_ / "own", fs::perms{0644});
+    fs::remove(to_ / "sub/item");
+    std::promise<int> firstFree;
+    std::promise<void> planted;
+    Codes changed, restored;
+    std::thread host([&] {
+      // Both last as long as the thread.
+      if (unshare(CLONE_FILES) != 0 || (olderKernel && !Testing::RemoveSystemCall(Fchmodat2)))
+        return firstFree.set_value(-1);
+      const int free = fcntl(other.Get(), F_DUPFD_CLOEXEC, 0);
+      close(free);
+      firstFree.set_value(free);
+      planted.get_future().wait();
+      target_.SetUnixPermissions(u"own", 0751);
+      changed = CodesOf(target_.TakeLastError());
+      Testing::ChunkPlayer player({MakeChunk(4, "restored"), Header(0, 0640)});
+      restored = CodesOf(Testing::Restore(target_, u"sub/item", {&player}));
+    });
+    // The numbers that the thread is about to use stand for the other directory in the process's table.
+    const int free = firstFree.get_future().get();
+    std::deque<Common::Descriptor> standIns;
+    for (int fd = free; fd >= 0 && fd < free + 16; ++fd) {
+      if (fcntl(fd, F_GETFD) == -1)
+        standIns.emplace_back(dup3(other.Get(), fd, O_CLOEXEC));
+    }
+    planted.set_value();
+    host.join();
+    ASSERT_NE(free, -1) << "The thread could not have a descriptor table of its own";
+
+    EXPECT_EQ(changed, Codes{});
+    EXPECT_EQ(restored, Codes{});
+    EXPECT_EQ(StatusOf(to_ / "own").st_mode, S_IFREG | 0751u);
+    EXPECT_EQ(StatusOf(elsewhere.Path()).st_mode, S_IFDIR | 0700u);
+    EXPECT_THAT(Testing::ListDirectory(elsewhere.Path()), IsEmpty());
+    EXPECT_THAT(Testing::ListDirectory(to_ / "sub"), ElementsAre("item"));
+  }
+}
+
+// A host that sees no /proc, on a kernel with or without the call that changes a mode without following a link.
+TEST_F(BackupAndRestore, WithoutProcModesAreSetAndAttributesOfEveryKindAreKept) {
+  if (!Testing::CanHideProc())
+    GTEST_SKIP() << "Needs a mount namespace of its own";
+  const auto restoreModes = [&] {
+    for (const auto& [type, mode] : {std::pair{0x80u, 0700u}, {0x80u, 02775u}, {0x80u, 01777u}, {3u, 0666u}}) {
+      SCOPED_TRACE(mode);
+      fs::remove_all(to_ / "item");
+      const mode_t kind = type == 0x80 ? S_IFDIR : S_IFIFO;
+      EXPECT_EQ(Restore({MakeChunk(1, Pack(type == 0x80 ? 0x10 : 0)), Header(type, kind | mode)}), 0u);
+      EXPECT_EQ(StatusOf(to_ / "item").st_mode, kind | mode);
+    }
+    ASSERT_EQ(mknod((to_ / "socket").c_str(), S_IFSOCK | 0600, 0), 0);
+    target_.SetUnixPermissions(u"socket", 0751);
+    EXPECT_EQ(CodesOf(target_.TakeLastError()), Codes{});
+    EXPECT_EQ(StatusOf(to_ / "socket").st_mode, S_IFSOCK | 0751u);
+
+    fs::create_symlink("../nowhere", from_ / "link");
+    ASSERT_EQ(mkfifo((from_ / "fifo").c_str(), 0600), 0);
+    for (const char* name : {"link", "fifo"}) {
+      if (lsetxattr((from_ / name).c_str(), "trusted.kind", name, std::strlen(name), 0) != 0)
+        continue; // Root only.
+      SCOPED_TRACE(name);
+      EXPECT_THAT(BackUp(Common::FromUtf8(name).c_str()).back().bytes,
+                  testing::HasSubstr(Attribute("trusted.kind", name)));
+      fs::remove(from_ / name);
+    }
+  };
+  Testing::ExpectWithoutProc(restoreModes);
+  Testing::ExpectWithoutProc(restoreModes, {Fchmodat2});
+}
+
+// Some sandboxes refuse every path under /proc: the item is then opened by its name, and checked to be the one.
+TEST_F(BackupAndRestore, AHostThatRefusesDescriptorPathsStillBacksUpAndRestores) {
+  Host::RefuseOpeningUnder("/proc/");
+  Testing::WriteFile(from_ / "file", "content");
+  fs::create_directory(from_ / "dir");
+  EXPECT_THAT(BackUp(nullptr), testing::Contains(testing::Field(&Chunk::kind, ChunkKind::ExtendedAttributes)));
+  EXPECT_THAT(BackUp(u"dir"), testing::Contains(testing::Field(&Chunk::kind, ChunkKind::ItemHeader)));
+  const Chunks file = BackUp(u"file");
+  EXPECT_THAT(file, testing::Contains(MakeChunk(4, "content")));
+
+  Testing::WriteFile(to_ / "file", "old, and longer");
+  EXPECT_EQ(Restore(file, u"file"), 0u);
+  EXPECT_EQ(Testing::ReadFile(to_ / "file"), "content");
+  fs::create_directory(to_ / "sub");
+  EXPECT_EQ(Restore(file, u"sub/file"), 0u);
+  EXPECT_EQ(Testing::ReadFile(to_ / "sub/file"), "content");
+}
+
+// An open that has to break a lease waits for the holder to give it up, as any reader or writer of the file does.
+TEST_F(BackupAndRestore, LeasesAreWaitedFor) {
+  Testing::WriteFile(from_ / "file", "served");
+  Chunks backup;
+  {
+    LeaseHolder lease(from_ / "file", F_WRLCK);
+    if (!lease.Held())
+      GTEST_SKIP() << "Needs leases";
+    backup = BackUp(u"file");
+    EXPECT_TRUE(lease.Broken());
+  }
+  EXPECT_THAT(backup, testing::Contains(MakeChunk(4, "served")));
+
+  Testing::WriteFile(to_ / "file", "old, and served");
+  LeaseHolder lease(to_ / "file", F_RDLCK);
+  ASSERT_TRUE(lease.Held());
+  EXPECT_EQ(Restore(backup, u"file"), 0u);
+  EXPECT_TRUE(lease.Broken());
+  EXPECT_EQ(Testing::ReadFile(to_ / "file"), "served");
+}
+
+// Opening a FIFO or a device can have effects of its own: only the directory that was described is opened.
+TEST_F(BackupAndRestore, WithoutProcABackupOpensNothingSwappedInForADirectory) {
+  if (!Testing::CanHideProc())
+    GTEST_SKIP() << "Needs a mount namespace of its own";
+  Testing::ExpectWithoutProc([&] {
+    fs::create_directory(from_ / "item");
+    ASSERT_EQ(mkfifo((from_ / "other").c_str(), 0600), 0);
+    const Common::Descriptor opens(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    ASSERT_NE(inotify_add_watch(opens.Get(), (from_ / "other").c_str(), IN_OPEN | IN_DONT_FOLLOW), -1);
+    std::atomic<bool> stop = false;
+    std::thread swapper([&] {
+      while (!stop)
+        renameat2(AT_FDCWD, (from_ / "item").c_str(), AT_FDCWD, (from_ / "other").c_str(), RENAME_EXCHANGE);
+    });
+    size_t backedUp = 0;
+    const auto end = std::chrono::steady_clock::now() + 3s;
+    for (size_t round = 0; round < 20'000 && std::chrono::steady_clock::now() < end; ++round) {
+      Testing::ChunkRecorder recorder;
+      backedUp += !Testing::Backup(source_, u"item", {&recorder}).Failed();
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_GT(backedUp, 0u);
+    char events[4096];
+    EXPECT_EQ(read(opens.Get(), events, sizeof events), -1) << "The FIFO was opened";
+  });
+}
+
+// What a backup and a restore give is the same with /proc and without it; nothing is left open, failures included.
+TEST_F(BackupAndRestore, AVariedTreeGivesTheSameStreamsAndTreesWithAndWithoutProc) {
+  const std::vector<std::string> names = MakeVariedTree(from_.Path());
+  std::vector<Chunks> streams;
+  for (const std::string& name : names)
+    streams.push_back(BackUp(Common::FromUtf8(name).c_str()));
+  const Common::Descriptor listing(open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const auto roundTrip = [&] {
+    const size_t descriptors = CountDescriptorsThrough(listing.Get());
+    for (const fs::path& item : fs::directory_iterator(to_.Path()))
+      fs::remove_all(item);
+    for (size_t i = 0; i < names.size(); ++i) {
+      const std::u16string name = Common::FromUtf8(names[i]);
+      EXPECT_EQ(BackUp(name.c_str()), streams[i]) << names[i];
+      ExpectToSurvive(names[i]);
+      // Failures on the way, of the tape and of the items.
+      Testing::ChunkRecorder failing;
+      failing.failingStep = i;
+      EXPECT_TRUE(Testing::Backup(source_, name.c_str(), {&failing}).Failed());
+      Testing::ChunkPlayer damaged(streams[i]);
+      damaged.missingChunk = streams[i].size() - 1;
+      EXPECT_NE(Restore(target_, (u"failed-" + name).c_str(), damaged), 0u);
+      EXPECT_NE(Restore(streams[i], (u"link/" + name).c_str()), 0u);
+    }
+    EXPECT_EQ(CountDescriptorsThrough(listing.Get()), descriptors);
+  };
+  roundTrip();
+  if (!Testing::CanHideProc())
+    GTEST_SKIP() << "Needs a mount namespace of its own";
+  Testing::ExpectWithoutProc(roundTrip);
+  Testing::ExpectWithoutProc(roundTrip, {Fchmodat2});
 }
 
 } // namespace

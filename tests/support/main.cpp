@@ -21,6 +21,7 @@ class HostListener final : public testing::EmptyTestEventListener {
     Host::SetLogFiles({});
     Host::SetFailingLogProperty({});
     Host::SetLoggingControl(nullptr);
+    Host::RefuseOpeningUnder({});
     Testing::FailLendingCall(0);
     Testing::HideLendingTraitsOnceAValueIsSet(false);
   }

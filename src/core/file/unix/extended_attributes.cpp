@@ -21,21 +21,43 @@ Common::Error AttributeError(int errnum, uint32_t defaultCode, const std::string
   return AttributeErrorKind.Make(code, MessageOf(code), tag, path.c_str(), name.c_str()).AddPosixError(errnum);
 }
 
+// Without /proc, by the name, which must name the held item before the call and after it.
+template <typename Call>
+ssize_t ByName(int descriptor, const std::string& path, Call call) {
+  if (!NamesHeldItem(path, descriptor)) {
+    errno = ESTALE;
+    return -1;
+  }
+  const ssize_t result = call();
+  if (!NamesHeldItem(path, descriptor)) {
+    errno = ESTALE;
+    return -1;
+  }
+  return result;
+}
+
 // A descriptor that holds its item only by its path answers none of the calls on descriptors, and is reached through
-// its own path instead.
+// its own path instead, which leads to the held item itself, also when that is a link.
 ssize_t ListNames(int descriptor, const std::string& path, char* list, size_t size) {
   if (descriptor == -1)
     return llistxattr(path.c_str(), list, size);
   const ssize_t result = flistxattr(descriptor, list, size);
-  return result == -1 && errno == EBADF ? listxattr(DescriptorPath(descriptor).c_str(), list, size) : result;
+  if (result != -1 || errno != EBADF)
+    return result;
+  if (DescriptorPathsWork())
+    return listxattr(DescriptorPath(descriptor).c_str(), list, size);
+  return ByName(descriptor, path, [&] { return llistxattr(path.c_str(), list, size); });
 }
 
 ssize_t GetValue(int descriptor, const std::string& path, const std::string& name, void* value, size_t size) {
   if (descriptor == -1)
     return lgetxattr(path.c_str(), name.c_str(), value, size);
   const ssize_t result = fgetxattr(descriptor, name.c_str(), value, size);
-  return result == -1 && errno == EBADF ? getxattr(DescriptorPath(descriptor).c_str(), name.c_str(), value, size)
-                                        : result;
+  if (result != -1 || errno != EBADF)
+    return result;
+  if (DescriptorPathsWork())
+    return getxattr(DescriptorPath(descriptor).c_str(), name.c_str(), value, size);
+  return ByName(descriptor, path, [&] { return lgetxattr(path.c_str(), name.c_str(), value, size); });
 }
 
 } // namespace

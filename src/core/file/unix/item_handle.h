@@ -8,12 +8,19 @@
 
 #include "core/common/unix/safe_close.h"
 
-// A path that leads to the very item that `fd` holds, for the calls that only take paths. A link is reached as the
-// link, not as what it points to.
+// A path that leads to the very item that `fd` holds, for the calls that only take paths. It is looked up in the
+// calling thread's own descriptor table, which a host thread may have apart from the process's. A link is reached
+// as the link, not as what it points to.
 std::string DescriptorPath(int fd);
 
 // Whether such paths work: they need /proc.
 bool DescriptorPathsWork();
+
+// Whether the host's library opens the descriptor path of `fd`: a sandbox may refuse every path under /proc.
+bool HostOpensDescriptorPath(int fd);
+
+// Whether `path` names, without following a link, the item that `fd` holds. Keeps errno.
+bool NamesHeldItem(const std::string& path, int fd);
 
 // An item held by a descriptor that was opened for its path alone (O_PATH), without following a link in the last
 // name. Whatever is renamed or swapped in under that name later, the descriptor stays on this one item, so what is
@@ -28,7 +35,9 @@ public:
   int Descriptor() const noexcept { return item_.Get(); }
   const struct stat& Status() const noexcept { return status_; }
 
-  // chmod of this very item, which must not be a symbolic link.
+  // chmod of this very item, which must not be a symbolic link; -1 with errno set when that fails. Without /proc
+  // and on a kernel that cannot change the mode through the descriptor, a device or a socket is changed by its
+  // name, checked just before to name this item.
   int ChangeMode(uint32_t mode) const;
 
   // lchown of this very item.
@@ -43,6 +52,11 @@ public:
   int Reopen(int flags) const;
 
 private:
+  int ChangeModeByName(uint32_t mode) const;
+  int OpenByName(int flags) const;
+  bool IsNamedBy(const std::string& path) const;
+  bool Holds(int fd) const;
+
   std::string path_;
   struct stat status_ {}; // Filled before the descriptor is kept.
   Common::Descriptor item_;

@@ -275,11 +275,13 @@ Common::Error Restore(o_dir& dir, const char16_t* dirPath, const char16_t* name,
     const std::string nativeName = ToNativeName(name);
     const std::string below = nativeDir.empty() ? "" : NamesBelow(nativeDir, nativeName);
     const size_t slash = below.rfind('/');
-    if (slash == below.npos || !DescriptorPathsWork()) {
+    const auto byName = [&] {
       const auto* posix = dynamic_cast<const posix_dir*>(&dir);
       return PosixRestoreChunkProcessor(dir, posix ? posix->GetNativePath() : nativeDir, name, dirPath)
           .DoRestore(context);
-    }
+    };
+    if (slash == below.npos || !DescriptorPathsWork())
+      return byName();
     if (Common::Error refusal = CheckStaysInside(nativeDir, nativeName); refusal.Failed())
       return refusal;
 
@@ -296,6 +298,9 @@ Common::Error Restore(o_dir& dir, const char16_t* dirPath, const char16_t* name,
                                   path.c_str());
       return MakePosixError(Errors::CreateFailed, Source.Tag("Restore", 160), path.c_str());
     }
+    // A host that refuses paths under /proc could create no file there: the name, checked above, is used instead.
+    if (!HostOpensDescriptorPath(held.Get()))
+      return byName();
     posix_dir heldDir(DescriptorPath(held.Get()), FromNativeName(parent.c_str()));
     const std::u16string last = FromNativeName(below.substr(slash + 1).c_str());
     const Common::Error error =
