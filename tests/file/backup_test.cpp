@@ -46,6 +46,7 @@ using Testing::Codes;
 using Testing::CodesOf;
 using testing::ElementsAre;
 using testing::IsEmpty;
+using Testing::StatusOf;
 using Testing::TapeFailure;
 using Answer = BackupCallback::Answer;
 
@@ -87,12 +88,6 @@ std::string LongContent() {
   for (int i = 0; content.size() < 40'000; ++i)
     content += std::to_string(i);
   return content.substr(0, 40'000);
-}
-
-struct stat StatusOf(const fs::path& path) {
-  struct stat status {};
-  EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
-  return status;
 }
 
 int64_t ModifiedAt(const fs::path& path) {

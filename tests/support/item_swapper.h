@@ -22,6 +22,13 @@
 
 namespace Testing {
 
+// The item's own status: a link is not followed.
+inline struct stat StatusOf(const std::filesystem::path& path) {
+  struct stat status {};
+  EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
 class ItemSwapper : Common::NonCopyable {
 public:
   static constexpr std::string_view InsideContent = "inside, and nothing else";
@@ -75,12 +82,6 @@ public:
   }
 
 private:
-  static struct stat StatusOf(const std::filesystem::path& path) {
-    struct stat status {};
-    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
-    return status;
-  }
-
   void Swap() {
     const std::filesystem::path next = dir_ / ".swapped-in";
     const std::filesystem::path item = dir_ / name_;
@@ -136,12 +137,6 @@ public:
   }
 
 private:
-  static struct stat StatusOf(const std::filesystem::path& path) {
-    struct stat status {};
-    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
-    return status;
-  }
-
   void Swap() {
     std::error_code ignored;
     while (!stop_) {
