@@ -17,8 +17,12 @@
 #include "core/common/text_encoding.h"
 #include "enterprise/common/logging/dml/application_logs.h"
 #include "enterprise/common/logging/dml/output_format.h"
+#include "enterprise/common/por/util/compare.h"
+#include "enterprise/common/por/util/equal.h"
+#include "enterprise/common/por/util/utils.h"
 #include "enterprise/tools/log/binding/command_binding.h"
 #include "host/runtime/settings.h"
+#include "tests/support/lending_units.h"
 
 namespace {
 
@@ -147,6 +151,28 @@ void BuildSelectResult(const Tools::Log::Result& result) {
   Tools::Log::WriteSelectResult(unit, result, Por::GetDefaultUnitFactory());
 }
 
+// A nil unit of the host's kind with `count` traits, each of its own name and holding its number.
+Por::Construction::UnitPtr WithDistinctTraits(uint32_t count) {
+  Por::Construction::UnitFactory& factory = Testing::LendingUnitFactory();
+  Por::Construction::UnitPtr unit = factory.CreateNil();
+  for (uint32_t number = 0; number < count; ++number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "t%08u", number);
+    Por::Util::AddTrait(*unit, Por::Name(std::string(name)), factory.Create(number), factory);
+  }
+  return unit;
+}
+
+// A nil unit of the host's kind with `count` traits of one name, added from the greatest value down, so that each
+// is the least so far.
+Por::Construction::UnitPtr WithDescendingTraits(uint32_t count) {
+  Por::Construction::UnitFactory& factory = Testing::LendingUnitFactory();
+  Por::Construction::UnitPtr unit = factory.CreateNil();
+  for (uint32_t value = count; value > 0; --value)
+    Por::Util::AddTrait(*unit, "x", factory.Create(value), factory);
+  return unit;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -162,6 +188,11 @@ int main(int argc, char** argv) {
   const Tools::Log::Result result{Bench::MakeRows(100'000), 100'000};
   const std::vector<uint8_t> lines = AppendLines(rows200k);
   const std::vector<JsonRow> jsonRows(result.Rows.begin(), result.Rows.end());
+  const Por::Construction::UnitPtr distinctMany[] = {WithDistinctTraits(32'000), WithDistinctTraits(32'000)};
+  const Por::Construction::UnitPtr distinctFew[] = {WithDistinctTraits(8'000), WithDistinctTraits(8'000)};
+  const Por::Construction::UnitPtr descendingMany = WithDescendingTraits(16'000);
+  const Por::Construction::UnitPtr descendingFew = WithDescendingTraits(4'000);
+  const Por::Construction::UnitPtr bare = Testing::LendingUnitFactory().CreateNil();
 
   const Comparison comparisons[] = {
       {"service-log archive of 60 MB / bare zlib and CRC", 1.05, [] { Logging::ArchiveApplicationLogs(); },
@@ -176,6 +207,12 @@ int main(int argc, char** argv) {
        [&] { Answer(Logging::MakePlainOutput, rows10k); }},
       {"text answer of 200,000 rows / one byte vector", 5, [&] { Answer(Logging::MakeTextFileOutput, rows200k); },
        [&] { benchmark::DoNotOptimize(AppendLines(rows200k)); }},
+      {"equal traits of 32,000 names / of 8,000 names", 6,
+       [&] { benchmark::DoNotOptimize(Por::Util::AreUnitsEqual(*distinctMany[0], *distinctMany[1])); },
+       [&] { benchmark::DoNotOptimize(Por::Util::AreUnitsEqual(*distinctFew[0], *distinctFew[1])); }},
+      {"order of 16,000 unpaired traits / of 4,000 traits", 6,
+       [&] { benchmark::DoNotOptimize(Por::Util::CompareUnits(*descendingMany, *bare)); },
+       [&] { benchmark::DoNotOptimize(Por::Util::CompareUnits(*descendingFew, *bare)); }},
   };
   for (const Comparison& comparison : comparisons) {
     Register(comparison.name + " (work)", comparison.work);

@@ -33,9 +33,11 @@ TEST(Map, FirstItemWithTheKeyDecides) {
   MapElementFinder<Modification::Layer, Modification::Unit> forChange(key);
   MapElementFinder<Construction::Layer, Construction::Unit> forBuilding(key);
   map->Accept(forChange);
+  const std::string found = Shown(forChange.Result());
+  const void* const identity = IdentityOf(forChange.Result());
+  EXPECT_EQ(found, find(key));
   map->Accept(forBuilding);
-  EXPECT_EQ(Shown(forChange.Result()), find(key));
-  EXPECT_EQ(forBuilding.Result(), forChange.Result());
+  EXPECT_EQ(IdentityOf(forBuilding.Result()), identity);
 }
 
 TEST(ConstDataAccessor, ReportsTheFirstMissingKey) {

@@ -27,14 +27,14 @@ TEST(Assign, WritesValuesInPlaceAndKeepsWhatTheSourceDoesNotMention) {
                       {"number", WithTrait(WithTrait(number, "both"), "own")}});
   };
   const UnitPtr target = tree(1, Array(1, 2, 3), 1);
-  const View::Unit& number = GetRequiredProperty(*target, "number").unit();
+  const void* const number = IdentityOf(GetRequiredProperty(*target, "number").unit());
 
   Assign(*target, *Composite({{"list", Array(WithTrait(u"new", "x"))},
                               {"nested", Composite({{"error", SomeError(2)}})},
                               {"nil", Nil()},
                               {"number", WithTrait(2, "both")}}));
   EXPECT_TRUE(AreUnitsEqual(*target, *tree(2, Array(WithTrait(u"new", "x")), 2)));
-  EXPECT_EQ(&GetRequiredProperty(*target, "number").unit(), &number);
+  EXPECT_EQ(IdentityOf(GetRequiredProperty(*target, "number").unit()), number);
 }
 
 TEST(Assign, RefusalAtAnyDepthChangesNothing) {
@@ -119,6 +119,8 @@ TEST(Assign, SourceMayLieInsideTheTargetOrAroundIt) {
   Assign(*target, *GetArrayElement(GetProperty(*target, "a")->unit(), 0));
   EXPECT_TRUE(AreUnitsEqual(*target, *Composite({{"a", Array(1, 2)}, {"b", 3}})));
 
+  // A host lends the target here only until the next call on its array, which reading the source makes.
+  SKIP_UNLESS_TREES_IN_MEMORY();
   const UnitPtr source = Array(Array(1), 2);
   Assign(*GetArrayElement(*source, 0), *source);
   EXPECT_TRUE(AreUnitsEqual(*source, *Array(Array(Array(1), 2), 2)));

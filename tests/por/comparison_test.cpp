@@ -218,6 +218,48 @@ TEST(RandomTrees, BothModelsGiveTheSameAnswersAlsoForNaNAndEmptyNames) {
   }
 }
 
+// A host need not keep its traits in the order of their names. This one shows every other trait, then the rest,
+// so that a name may come again after others.
+struct Interleaving final : View::DelegatingUnit, View::Traits {
+  using DelegatingUnit::DelegatingUnit;
+  const View::Traits& traits() const override { return *this; }
+  void ForEach(ItemProcessor<const View::Trait>& processor) const override { Interleave(processor); }
+  void ForEach(const Name& name, ItemProcessor<const View::Trait>& processor) const override {
+    Interleave(processor, &name);
+  }
+  void Interleave(ItemProcessor<const View::Trait>& processor, const Name* name = nullptr) const {
+    const auto each = [&](auto function) {
+      auto inner = MakeProcessor<const View::Trait>(function);
+      name ? DelegatingUnit::traits().ForEach(*name, inner) : DelegatingUnit::traits().ForEach(inner);
+    };
+    size_t count = 0;
+    each([&](const View::Trait&) { ++count; });
+    bool stopped = false;
+    for (size_t step = 0; step < count && !stopped; ++step) {
+      const size_t position = step < (count + 1) / 2 ? 2 * step : 2 * (step - (count + 1) / 2) + 1;
+      size_t index = 0;
+      each([&](const View::Trait& trait) { return index++ == position && (stopped = processor.Process(trait), true); });
+    }
+  }
+};
+
+TEST(RandomTrees, AreEqualWhateverTheOrderOfTheirTraitNames) {
+  for (const auto variety : {RandomUnits::Ordinary, RandomUnits::WithSharedNames}) {
+    RandomUnits random(4, GetDefaultUnitFactory(), variety);
+    std::vector<UnitPtr> trees;
+    for (int i = 0; i < 60; ++i)
+      trees.push_back(random.Next(1 + i % 3));
+    for (size_t i = 0; i < trees.size(); ++i) {
+      const Interleaving interleaved(*trees[i]);
+      for (size_t j = 0; j < trees.size(); ++j) {
+        const bool equal = i == j || AreUnitsEqual(*trees[i], *trees[j]);
+        ASSERT_EQ(AreUnitsEqual(interleaved, *trees[j]), equal) << variety << " " << i << " " << j;
+        ASSERT_EQ(AreUnitsEqual(*trees[j], interleaved), equal) << variety << " " << i << " " << j;
+      }
+    }
+  }
+}
+
 // Writes "=" for a pair, "<" and ">" for what only the left or the right has.
 template <typename Item>
 struct RecordingWalker final : PairWalker<Item> {

@@ -135,7 +135,8 @@ TEST(CompositeHolder, KeepsOnePropertyPerNameInByteOrder) {
 
   composite.Remove("c");
   composite.Remove("e");
-  composite.Remove(Util::GetProperty(*unit, "a")->name());
+  const Name lent = Util::GetProperty(*unit, "a")->name(); // Lent only until the next call on the composite.
+  composite.Remove(lent);
   EXPECT_EQ(ListProperties(*unit), "Z4 b5 d6 ");
 }
 

@@ -38,8 +38,8 @@ TEST(UnitPath, ResolvesNamesIndexesAndTraits) {
   EXPECT_EQ(ResolvePath(u"", root.get()), root.get());
   EXPECT_EQ(ResolvePath(u".", root.get()), root.get());
   EXPECT_FALSE(PathExists(u"", nullptr));
-  EXPECT_EQ(WalkPath(u"^t", root.get()), ResolvePath(u".t", root.get()));
-  EXPECT_EQ(WalkPath(u".a.2", root.get()), ResolvePath(u".a.2", root.get()));
+  EXPECT_EQ(IdentityOf(WalkPath(u"^t", root.get())), IdentityOf(ResolvePath(u".t", root.get())));
+  EXPECT_EQ(IdentityOf(WalkPath(u".a.2", root.get())), IdentityOf(ResolvePath(u".a.2", root.get())));
 }
 
 TEST(UnitPath, BadIndexOrTraitThrows) {

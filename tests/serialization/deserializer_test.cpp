@@ -47,7 +47,7 @@ private:
 TEST(Deserializer, MisfitNamesThePathAndTheUnitAndLeavesTheObjectOpen) {
   const UnitPtr root =
       Composite({{"A", WithTraits(Composite({{"N", 1u}}), {{"IsOptional", u"optional_type"}, {"IsReference", 1u}})}});
-  const Por::View::Unit& unit = Por::Util::GetRequiredProperty(*root, "A").unit();
+  const std::u16string shown = Por::Util::UnitToString(Por::Util::GetRequiredProperty(*root, "A").unit());
   const auto deserializer = Open(*root, {"Root", "A"});
 
   const std::pair<const char*, uint32_t> cases[] = {
@@ -61,15 +61,17 @@ TEST(Deserializer, MisfitNamesThePathAndTheUnitAndLeavesTheObjectOpen) {
     ASSERT_EQ(error.Code(), 0xFA001Au);
     EXPECT_EQ(error.Tag().value, 0xFFEC5F99CF86D77A + line);
     EXPECT_NE(error.Message().find(u"'Root.A'"), std::u16string::npos);
-    EXPECT_EQ(error.WideStringParam("Unit"), Por::Util::UnitToString(unit));
+    EXPECT_EQ(error.WideStringParam("Unit"), shown);
   }
-  EXPECT_EQ(Thrown([&] { Open(*root, {"", "A", "N", "Deeper"}); }).Message(), u"The unit at 'A.N' is not a composite.");
 
   bool flag = true;
   EXPECT_EQ(Thrown([&] { deserializer->Read(MetaInfo("N"), flag); }).Code(), Por::Errors::TypeMismatch);
   uint32_t number = 0;
   deserializer->Read(MetaInfo("N"), number);
   EXPECT_EQ(number, 1u);
+
+  // Last: a host lends what the open deserializer holds only until another reader calls on the same units.
+  EXPECT_EQ(Thrown([&] { Open(*root, {"", "A", "N", "Deeper"}); }).Message(), u"The unit at 'A.N' is not a composite.");
 }
 
 // Each cause is printed one step further in than the one before, so a long chain costs the square of its length.

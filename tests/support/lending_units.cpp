@@ -80,24 +80,43 @@ private:
   Name name_;
 };
 
+// A unit as an element, a property or a trait lends it: an adapter over the unit that lives as long as that loan.
+// Its value and its traits are the unit's own, and stay where they are.
+class LentUnit final : public Construction::Unit {
+public:
+  void Lend(const NodePtr& node) { node_ = node.get(); }
+
+  void Accept(View::UnitReader& reader) const override;
+  const View::Traits& traits() const override;
+  void Accept(Modification::UnitWriter& writer) override;
+  void Accept(Construction::UnitBuilder& builder) override;
+  Construction::Traits& traits() override;
+
+private:
+  Node* node_ = nullptr;
+};
+
 // A property or a trait, lent for one call.
 template <typename Interface>
 class LentItem : public Interface {
 public:
   void Lend(const Entry& entry) {
     name_.Lend(entry);
-    unit_ = entry.unit.get();
+    unit_.Lend(entry.unit);
   }
   const Name& name() const override { return name_.Get(); }
   using Interface::unit;
-  const View::Unit& unit() const override;
+  const View::Unit& unit() const override {
+    Count();
+    return unit_;
+  }
 
 protected:
-  Node& Held() const { return *unit_; }
+  LentUnit& Held() { return unit_; }
 
 private:
   LentName name_;
-  Node* unit_ = nullptr;
+  LentUnit unit_;
 };
 
 using LentTrait = LentItem<View::Trait>;
@@ -105,7 +124,10 @@ using LentTrait = LentItem<View::Trait>;
 class LentProperty final : public LentItem<Construction::Property> {
 public:
   using LentItem::unit;
-  Construction::Unit& unit() override;
+  Construction::Unit& unit() override {
+    Count();
+    return Held();
+  }
 };
 
 // Entries sorted by name; within a name in the order of their arrival.
@@ -119,41 +141,53 @@ Entries::iterator PastLastOf(Entries& entries, const Name& name) {
                               [&](const Entry& entry) { return std::strcmp(entry.name.c_str(), name.Text()) <= 0; });
 }
 
-// Lends through one adapter, which every call on the container reuses: a kept address then shows the item that
-// was lent last. A call made while another is under way gets an adapter of its own, freed when it ends.
+// Lends each item through an adapter of its own. What a call lent stays until the next call on the same container
+// begins, which frees it, so that an address kept past that is a use after free. A call made from inside a callback
+// lends items of its own and leaves those of the calls around it alone.
 template <typename Lent>
 class Lender {
 public:
-  template <typename Function>
-  void With(Function function) const {
-    Loan loan{spare_, spare_ ? std::move(spare_) : std::make_unique<Lent>()};
-    function(*loan.lent);
-  }
+  // One call on the container.
+  class Loan {
+  public:
+    explicit Loan(const Lender& lender) : lender_(lender), depth_(lender.running_) {
+      lender_.loans_.resize(depth_);
+      lender_.loans_.emplace_back();
+      ++lender_.running_;
+    }
+    ~Loan() { --lender_.running_; }
+    Loan(const Loan&) = delete;
+    Loan& operator=(const Loan&) = delete;
 
-  // Goes by position, so that a processor that changes the entries cannot lead it astray.
-  template <typename Processor>
-  void Each(const Entries& entries, size_t begin, size_t end, Processor& processor) const {
-    With([&](Lent& lent) {
-      for (size_t index = begin; index < end && index < entries.size(); ++index) {
-        lent.Lend(entries[index]);
-        if (processor.Process(lent))
-          return;
-      }
-    });
+    template <typename Item>
+    Lent& Lend(const Item& item) {
+      auto& lent = lender_.loans_[depth_].emplace_back(std::make_unique<Lent>());
+      lent->Lend(item);
+      return *lent;
+    }
+
+  private:
+    const Lender& lender_;
+    size_t depth_;
+  };
+
+  // A call that lends nothing still ends the loans of the calls before it.
+  void Call() const { const Loan loan(*this); }
+
+  // Goes by position, so that a processor that changes the items cannot lead it astray.
+  template <typename Items, typename Processor>
+  void Each(const Items& items, size_t begin, size_t end, Processor& processor) const {
+    Loan loan(*this);
+    for (size_t index = begin; index < end && index < items.size(); ++index) {
+      if (processor.Process(loan.Lend(items[index])))
+        return;
+    }
   }
 
 private:
-  struct Loan {
-    std::unique_ptr<Lent>& spare;
-    std::unique_ptr<Lent> lent;
-
-    ~Loan() {
-      if (!spare)
-        spare = std::move(lent);
-    }
-  };
-
-  mutable std::unique_ptr<Lent> spare_;
+  // What each call lent, by its depth of nesting; those above `running_` have ended.
+  mutable std::vector<std::vector<std::unique_ptr<Lent>>> loans_;
+  mutable size_t running_ = 0;
 };
 
 class LendingTraits final : public Construction::Traits {
@@ -173,7 +207,7 @@ public:
   void Add(Construction::TraitPtr&& trait) override;
 
   uint32_t Remove(const Name& name) override {
-    Count();
+    Call();
     const auto first = FirstOf(entries_, name);
     const auto last = PastLastOf(entries_, name);
     const auto removed = static_cast<uint32_t>(last - first);
@@ -182,6 +216,11 @@ public:
   }
 
 private:
+  void Call() const {
+    Count();
+    lender_.Call();
+  }
+
   mutable Entries entries_;
   Lender<LentTrait> lender_;
 };
@@ -232,11 +271,11 @@ public:
   explicit LentArray(Elements& elements) : elements_(elements) {}
 
   bool IsEmpty() const override {
-    Count();
+    Call();
     return elements_.empty();
   }
   uint64_t Size() const override {
-    Count();
+    Call();
     return elements_.size();
   }
 
@@ -246,16 +285,16 @@ public:
   void ForEach(ItemProcessor<const View::Unit>& processor) const override { LendAll(processor); }
 
   void Clear() override {
-    Count();
+    Call();
     elements_.clear();
   }
   void InsertCopy(uint64_t index, const Construction::UnitPtr& source) override {
-    Count();
+    Call();
     CheckInsertion(index, source.get());
     elements_.insert(elements_.begin() + static_cast<ptrdiff_t>(index), CopyOf(*source));
   }
   void RemoveAt(uint64_t index) override {
-    Count();
+    Call();
     if (index >= elements_.size())
       ThrowMissingElement();
     elements_.erase(elements_.begin() + static_cast<ptrdiff_t>(index));
@@ -265,12 +304,12 @@ public:
   void AppendCopy(const Construction::UnitPtr& source) override { InsertCopy(elements_.size(), source); }
   void PrependCopy(const Construction::UnitPtr& source) override { InsertCopy(0, source); }
   void RemoveLast() override {
-    Count();
+    Call();
     if (!elements_.empty())
       elements_.pop_back();
   }
   void RemoveFirst() override {
-    Count();
+    Call();
     if (!elements_.empty())
       elements_.erase(elements_.begin());
   }
@@ -278,7 +317,7 @@ public:
   void ForEach(ItemProcessor<Modification::Unit>& processor) override { LendAll(processor); }
 
   void Insert(uint64_t index, Construction::UnitPtr&& element) override {
-    Count();
+    Call();
     CheckInsertion(index, element.get());
     elements_.insert(elements_.begin() + static_cast<ptrdiff_t>(index), TakeOver(std::move(element)));
   }
@@ -290,6 +329,11 @@ public:
   void ForEach(ItemProcessor<Construction::Unit>& processor) override { LendAll(processor); }
 
 private:
+  void Call() const {
+    Count();
+    lender_.Call();
+  }
+
   void CheckInsertion(uint64_t index, const Construction::Unit* unit) const {
     if (!unit)
       ThrowNullItem();
@@ -304,6 +348,7 @@ private:
   void LendAll(ItemProcessor<Item>& processor) const;
 
   Elements& elements_;
+  Lender<LentUnit> lender_;
 };
 
 class LentComposite final : public Construction::CompositeValue {
@@ -327,7 +372,7 @@ public:
   }
   void Set(Construction::PropertyPtr&& property) override;
   void Remove(const Name& name) override {
-    Count();
+    Call();
     const auto found = FirstOf(entries_, name);
     if (found != entries_.end() && found->name == name.Text())
       entries_.erase(found);
@@ -339,7 +384,7 @@ private:
   struct Position {
     Entries* entries = nullptr;
     size_t index = 0;
-    LentProperty lent;
+    std::unique_ptr<LentProperty> lent; // Each Current lends anew, and what it lent ends with the next move.
 
     static Position& Of(void* state) { return *static_cast<Position*>(state); }
     static bool IsValid(void* state) {
@@ -347,6 +392,7 @@ private:
       return Of(state).index < Of(state).entries->size();
     }
     static void Next(void* state) {
+      Of(state).lent.reset();
       if (IsValid(state))
         ++Of(state).index;
     }
@@ -354,14 +400,15 @@ private:
     static Property& Current(void* state) {
       if (!IsValid(state))
         ThrowMissingElement();
-      Of(state).lent.Lend((*Of(state).entries)[Of(state).index]);
-      return Of(state).lent;
+      Of(state).lent = std::make_unique<LentProperty>();
+      Of(state).lent->Lend((*Of(state).entries)[Of(state).index]);
+      return *Of(state).lent;
     }
   };
 
   template <typename Property>
   PropertyIterator<Property> Start() const {
-    Count();
+    Call();
     auto position = std::make_shared<Position>();
     position->entries = &entries_;
     return {std::move(position), Position::Current<Property>, Position::Next, Position::IsValid};
@@ -376,14 +423,17 @@ private:
   template <typename Processor>
   bool LendOne(const Name& name, Processor& processor) const {
     Count();
+    Lender<LentProperty>::Loan loan(lender_);
     const auto found = FirstOf(entries_, name);
     if (found == entries_.end() || found->name != name.Text())
       return false;
-    lender_.With([&](LentProperty& lent) {
-      lent.Lend(*found);
-      processor.Process(lent);
-    });
+    processor.Process(loan.Lend(*found));
     return true;
+  }
+
+  void Call() const {
+    Count();
+    lender_.Call();
   }
 
   Entries& entries_;
@@ -442,32 +492,25 @@ private:
   LendingTraits traits_;
 };
 
-template <typename Interface>
-const View::Unit& LentItem<Interface>::unit() const {
-  Count();
-  return Held();
-}
-
-Construction::Unit& LentProperty::unit() {
-  Count();
-  return Held();
-}
+void LentUnit::Accept(View::UnitReader& reader) const { static_cast<const Node&>(*node_).Accept(reader); }
+const View::Traits& LentUnit::traits() const { return static_cast<const Node&>(*node_).traits(); }
+void LentUnit::Accept(Modification::UnitWriter& writer) { node_->Accept(writer); }
+void LentUnit::Accept(Construction::UnitBuilder& builder) { node_->Accept(builder); }
+Construction::Traits& LentUnit::traits() { return node_->traits(); }
 
 template <typename Item>
 bool LentArray::Lend(uint64_t index, ItemProcessor<Item>& processor) const {
   Count();
+  typename Lender<LentUnit>::Loan loan(lender_);
   if (index >= elements_.size())
     ThrowMissingElement();
-  return processor.Process(*elements_[index]);
+  return processor.Process(loan.Lend(elements_[index]));
 }
 
 template <typename Item>
 void LentArray::LendAll(ItemProcessor<Item>& processor) const {
   Count();
-  for (size_t index = 0; index < elements_.size(); ++index) {
-    if (processor.Process(*elements_[index]))
-      return;
-  }
+  lender_.Each(elements_, 0, elements_.size(), processor);
 }
 
 // What the factory hands out before the item is added: it belongs to the caller.
@@ -520,14 +563,14 @@ Entry TakeEntry(std::unique_ptr<Item>&& item) {
 }
 
 void LendingTraits::Add(Construction::TraitPtr&& trait) {
-  Count();
+  Call();
   Entry entry = TakeEntry(std::move(trait));
   const Name name(entry.name);
   entries_.insert(PastLastOf(entries_, name), std::move(entry));
 }
 
 void LentComposite::Set(Construction::PropertyPtr&& property) {
-  Count();
+  Call();
   Entry entry = TakeEntry(std::move(property));
   const auto place = FirstOf(entries_, Name(entry.name));
   if (place != entries_.end() && place->name == entry.name)

@@ -1,11 +1,12 @@
 #pragma once
 
-// A second model of units, made the way a host may make them: a layout of its own, and every property and trait
-// lent through an adapter that lives for the one call that hands it out, so that no address of one survives the
-// call. Keeping one shows: the next item arrives at the same address, and a kept name points at another item's text.
+// A second model of units, made the way a host may make them: a layout of its own, and every element, property and
+// trait lent through an adapter of its own, and the unit of a property or trait through one that lives as long as
+// the item. What one call lent is freed when the next call on the same container begins, so that an address kept
+// past that is a use after free for a sanitizer to report; a call made inside a callback lends its own items and
+// leaves those of the calls around it alone. This is all that the module's contract with a host promises.
 //
-// Units and their value interfaces stay where they are while the tree lives, as the model's own pointers to units
-// and values require.
+// The units behind the adapters, and their value interfaces, stay where they are while the tree lives.
 // Traits stand in the order of their names and, within a name, in the order they were added; a trait that is
 // added twice is kept twice. Items of another model are taken over by copying them.
 //

@@ -74,6 +74,11 @@ UnitPtr WithTraits(T&& value, std::initializer_list<NamedUnit> traits) {
   if (::Testing::HostLendsUnits())                                                                                     \
   GTEST_SKIP() << "about the in-memory model"
 
+// What tells one unit from another where a host lends its units through adapters of their own: the unit's traits,
+// which stay with it.
+inline const void* IdentityOf(const Por::View::Unit* unit) { return unit ? &unit->traits() : nullptr; }
+inline const void* IdentityOf(const Por::View::Unit& unit) { return IdentityOf(&unit); }
+
 // The same tree, made of lending units.
 inline UnitPtr Lent(const UnitPtr& unit) { return Por::Util::CopyUnit(*unit, LendingUnitFactory()); }
 

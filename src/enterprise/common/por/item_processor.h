@@ -13,7 +13,8 @@ class ItemProcessor : Common::NonCopyable {
 public:
   virtual ~ItemProcessor() = default;
 
-  // The item is lent for the call. True stops the enumeration.
+  // The item is lent: it stays valid until the next call on the container that lent it begins (view.h says more).
+  // True stops the enumeration.
   virtual bool Process(Item& item) = 0;
 };
 

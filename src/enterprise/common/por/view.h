@@ -5,6 +5,17 @@
 // Every interface here is shared with the host, which hands us units of its own making: the order of the
 // operations is fixed, and nothing may assume what class stands behind one. Failures are thrown as Common::Error.
 // There are no locks: any number of threads may read a tree while none changes it.
+//
+// How long what a unit hands out stays valid, in every layer; the module relies on no more and no less:
+// - An element, property or trait that a container (an array, a composite, a unit's traits) lends to a processor
+//   stays valid until the next call on that same container begins, or the container goes. The module keeps a
+//   property that Find lent after Find has returned, and holds a trait while the enumeration that lent it goes on.
+//   A call made on the container from inside the processor lends items of its own and leaves those of the calls
+//   around it valid.
+// - A value interface that a unit hands to a visitor stays valid as long as the unit.
+// - What an item or value returns by reference (name, unit, a complex value's Get) stays valid as long as the item
+//   or value that returned it.
+// The module's own units keep everything in place until it is removed or destroyed.
 
 #include <cstdint>
 
@@ -68,7 +79,7 @@ public:
 
   virtual ~ComplexValue() = default;
 
-  // Refers into the unit.
+  // Refers into the value, and stays valid as long as it.
   virtual const T& Get() const = 0;
 };
 

@@ -6,7 +6,7 @@
 // The visitor shapes that the three layers have in common. A Layer names its value interface of each kind.
 namespace Por::Detail {
 
-// Shared with the host: one operation per kind, in the order of the kinds. The value is lent for the call.
+// Shared with the host: one operation per kind, in the order of the kinds. The value stays valid as long as its unit.
 template <typename Layer>
 class Visitor : Common::NonCopyable {
 public:

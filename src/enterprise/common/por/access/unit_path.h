@@ -31,7 +31,8 @@ std::u16string MakePropertyPath(const Name& name);
 std::u16string MakeRelativePath(const std::u16string& text);
 
 // Null for a null start, a missing property, an index that is no number and a step into a plain value. An index past
-// the end and a trait that is missing or not unique throw.
+// the end and a trait that is missing or not unique throw. The unit is what the container of the last step lent, and
+// stays valid until the next call on that container.
 const View::Unit* ResolvePath(const std::u16string& path, const View::Unit* start);
 bool PathExists(const std::u16string& path, const View::Unit* start);
 

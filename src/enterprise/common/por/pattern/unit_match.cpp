@@ -35,12 +35,14 @@ void Validate(bool condition, Common::MessageKey message, const char* function, 
 bool IsString(const Unit& unit) { return Util::GetValueTypeIndex(unit) == Kind::String; }
 const std::u16string& TextOf(const Unit& unit) { return Util::GetValue<std::u16string>(unit); }
 
+// A host's operand lends each bound only until the next lookup in it, so a bound is looked up where it is used.
 bool BetweenPattern(const Unit& source, const Unit& operand) {
   const ConstDataAccessor bounds(&operand);
-  const Unit& to = bounds.Get("To").GetUnit();
-  const Unit& from = bounds.Get("From").GetUnit();
-  Validate(IsSameType(from, to), BetweenOperandKindsKey, "ValidateBetweenPattern", 60);
-  return IsSameType(source, to) && CompareUnits(source, from) >= 0 && CompareUnits(source, to) <= 0;
+  const auto bound = [&](const Name& key) -> const Unit& { return bounds.Get(key).GetUnit(); };
+  const uint32_t kind = Util::GetValueTypeIndex(bound("To"));
+  Validate(Util::GetValueTypeIndex(bound("From")) == kind, BetweenOperandKindsKey, "ValidateBetweenPattern", 60);
+  return Util::GetValueTypeIndex(source) == kind && CompareUnits(source, bound("From")) >= 0 &&
+         CompareUnits(source, bound("To")) <= 0;
 }
 
 bool SourcePattern(const Unit& source, const Unit& operand) {

@@ -84,8 +84,8 @@ void WithTraitAt(const View::Unit& unit, uint64_t position, Function function) {
 }
 
 // A side is represented by the least of its unpaired traits that bear the first unpaired name. It is known by its
-// name and its position among the side's traits: a unit lends a trait only for the call, so its address says
-// nothing afterwards.
+// name and its position among the side's traits: a unit lends a trait only until the next call on its traits, so
+// its address says nothing afterwards.
 struct Pending {
   std::optional<Name> name;
   uint64_t position = 0;
@@ -93,6 +93,8 @@ struct Pending {
 
 Pending FindPending(const View::Unit& side, const View::Unit& other) {
   Pending pending;
+  // Lent by the enumeration below, which keeps it valid while it runs; calls made inside it lend their own.
+  const View::Trait* least = nullptr;
   uint64_t position = 0;
   ForEachTrait(side, [&](const View::Trait& trait) {
     const uint64_t here = position++;
@@ -102,14 +104,15 @@ Pending FindPending(const View::Unit& side, const View::Unit& other) {
       return false;
     if (!pending.name) {
       pending = {trait.name(), here};
+      least = &trait;
       return false;
     }
     if (trait.name() != *pending.name)
       return true;
-    WithTraitAt(side, pending.position, [&](const View::Trait& least) {
-      if (LessUnits(trait.unit(), least.unit()))
-        pending.position = here;
-    });
+    if (LessUnits(trait.unit(), least->unit())) {
+      pending.position = here;
+      least = &trait;
+    }
     return false;
   });
   return pending;

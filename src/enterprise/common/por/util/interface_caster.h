@@ -33,7 +33,7 @@ auto* CastValue(Unit& unit) {
 
 } // namespace Detail
 
-// Null for a unit of another kind, at no cost and without a trace.
+// Null for a unit of another kind, at no cost and without a trace. The value stays valid as long as the unit.
 inline const View::ArrayValue* AsArray(const View::Unit& unit) {
   return Detail::CastValue<View::Layer, Kind::Array>(unit);
 }

@@ -25,7 +25,8 @@ bool HasTrait(const View::Unit& unit, const Name& name);
 bool HasTraitWithValue(const View::Unit& unit, const Name& name, const View::Unit& value);
 bool HasTraitWithValue(const View::Unit& unit, const Name& name, const std::u16string& text);
 
-// The unit of the only trait of that name. Throws Errors::TraitNotFound or Errors::TraitNotUnique.
+// The unit of the only trait of that name, valid until the next call on the unit's traits. Throws
+// Errors::TraitNotFound or Errors::TraitNotUnique.
 const View::Unit& GetUniqueTraitByName(const View::Unit& unit, const Name& name);
 
 void AddTrait(Construction::Unit& unit, const Name& name, Construction::UnitPtr value,
@@ -38,7 +39,7 @@ uint32_t RemoveTrait(Construction::Unit& unit, const Name& name);
 // Copies to the target each trait of the source that it does not yet have with the same value.
 void ApplyTraits(const View::Unit& source, Construction::Unit& target, Construction::UnitFactory& factory);
 
-// Null when there is none.
+// The property that the composite lent, valid until the next call on the composite. Null when there is none.
 const View::Property* FindProperty(const View::CompositeValue& composite, const Name& name);
 
 // Throws Errors::PropertyNotFound for null.
@@ -52,11 +53,11 @@ void EnumerateProperties(const View::Unit& unit, ItemProcessor<const View::Prope
 const View::CompositeValue& GetCompositeValue(const View::Unit& unit);
 Construction::CompositeValue& GetCompositeValue(Construction::Unit& unit);
 
-// Null when there is none.
+// Lent like FindProperty's. Null when there is none.
 const View::Property* GetProperty(const View::Unit& unit, const Name& name);
 Construction::Property* GetProperty(Construction::Unit& unit, const Name& name);
 
-// Throws Errors::PropertyNotFound when there is none.
+// Lent like FindProperty's. Throws Errors::PropertyNotFound when there is none.
 const View::Property& GetRequiredProperty(const View::Unit& unit, const Name& name);
 
 // Both replace a property of the same name.
