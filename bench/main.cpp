@@ -188,8 +188,8 @@ int main(int argc, char** argv) {
   const Tools::Log::Result result{Bench::MakeRows(100'000), 100'000};
   const std::vector<uint8_t> lines = AppendLines(rows200k);
   const std::vector<JsonRow> jsonRows(result.Rows.begin(), result.Rows.end());
-  const Por::Construction::UnitPtr distinctMany[] = {WithDistinctTraits(32'000), WithDistinctTraits(32'000)};
-  const Por::Construction::UnitPtr distinctFew[] = {WithDistinctTraits(8'000), WithDistinctTraits(8'000)};
+  const Por::Construction::UnitPtr distinctMany[] = {WithDistinctTraits(64'000), WithDistinctTraits(64'000)};
+  const Por::Construction::UnitPtr distinctFew[] = {WithDistinctTraits(16'000), WithDistinctTraits(16'000)};
   const Por::Construction::UnitPtr descendingMany = WithDescendingTraits(16'000);
   const Por::Construction::UnitPtr descendingFew = WithDescendingTraits(4'000);
   const Por::Construction::UnitPtr bare = Testing::LendingUnitFactory().CreateNil();
@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
        [&] { Answer(Logging::MakePlainOutput, rows10k); }},
       {"text answer of 200,000 rows / one byte vector", 5, [&] { Answer(Logging::MakeTextFileOutput, rows200k); },
        [&] { benchmark::DoNotOptimize(AppendLines(rows200k)); }},
-      {"equal traits of 32,000 names / of 8,000 names", 6,
+      {"equal traits of 64,000 names / of 16,000 names", 6,
        [&] { benchmark::DoNotOptimize(Por::Util::AreUnitsEqual(*distinctMany[0], *distinctMany[1])); },
        [&] { benchmark::DoNotOptimize(Por::Util::AreUnitsEqual(*distinctFew[0], *distinctFew[1])); }},
       {"order of 16,000 unpaired traits / of 4,000 traits", 6,
