@@ -7,11 +7,11 @@
 #include <thread>
 
 #include "core/common/unix/event.h"
-#include "core/common/unix/thread.h"
 #include "enterprise/common/async/synchronization_callback.h"
 #include "ext/async_service.h"
 #include "tests/commands/command_fixture.h"
 #include "tests/support/scripted_locks.h"
+#include "tests/support/terminable_run.h"
 
 namespace {
 
@@ -162,16 +162,9 @@ TEST_F(CommandLocks, AThreadCancelledInsideTheHostsCancelLeavesNothingForALateGr
     for (;;)
       pause();
   };
-  std::function<void()> routine = [&] { run.Run(cancellable); };
-  Common::Thread thread(
-      [](void* routine) -> uint32_t {
-        (*static_cast<std::function<void()>*>(routine))();
-        return 0;
-      },
-      &routine);
+  Testing::TerminableRun thread([&] { run.Run(cancellable); });
   cancelling.Wait();
-  thread.Terminate();
-  EXPECT_TRUE(thread.Wait(0));
+  EXPECT_TRUE(thread.Terminate());
   EXPECT_EQ(cancellable.registeredHandlers, 0);
   ASSERT_EQ(locks.Waiting(), 1U);
   locks.Grant();

@@ -7,12 +7,12 @@
 #include <thread>
 
 #include "core/common/unix/event.h"
-#include "core/common/unix/thread.h"
 #include "enterprise/common/async/action_adaptor.h"
 #include "enterprise/common/async/base_job.h"
 #include "enterprise/common/async/error.h"
 #include "enterprise/common/async/job_control.h"
 #include "tests/support/errors.h"
+#include "tests/support/terminable_run.h"
 #include "tests/support/trace_log.h"
 
 namespace {
@@ -183,16 +183,9 @@ TEST_F(JobControlTest, AThreadCancelledInsideTheActionOrItsCancelEndsTheRunAndUn
     };
     action.onPerform = inCancel ? std::function<void()>([&] { Play("x"); }) : block;
     action.onCancel = block;
-    std::function<void()> run = [&] { Run(); };
-    Common::Thread thread(
-        [](void* routine) -> uint32_t {
-          (*static_cast<std::function<void()>*>(routine))();
-          return 0;
-        },
-        &run);
+    Testing::TerminableRun thread([&] { Run(); });
     blocked.Wait();
-    thread.Terminate();
-    EXPECT_TRUE(thread.Wait(0));
+    EXPECT_TRUE(thread.Terminate());
     EXPECT_THAT(results.codes, ElementsAre(Codes{Errors::ThrewUnknownException}));
     ASSERT_EQ(control.State(), STATE_BEGIN);
   }
