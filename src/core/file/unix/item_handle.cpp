@@ -24,10 +24,6 @@ int OpenItem(const std::string& path, struct stat& status) {
   return -1;
 }
 
-bool IsSameItem(const struct stat& left, const struct stat& right) {
-  return left.st_dev == right.st_dev && left.st_ino == right.st_ino;
-}
-
 bool NamesItem(const std::string& path, const struct stat& item) {
   const int errnum = errno;
   struct stat named {};
@@ -44,6 +40,10 @@ int CloseForError(int fd, int errnum) {
 }
 
 } // namespace
+
+bool IsSameItem(const struct stat& left, const struct stat& right) {
+  return left.st_dev == right.st_dev && left.st_ino == right.st_ino;
+}
 
 // Not kept: /proc may be mounted, or hidden, while the host runs.
 bool DescriptorPathsWork() { return access("/proc/thread-self/fd", X_OK) == 0; }

@@ -19,6 +19,9 @@ bool DescriptorPathsWork();
 // Whether the host's library opens the descriptor path of `fd`: a sandbox may refuse every path under /proc.
 bool HostOpensDescriptorPath(int fd);
 
+// Whether two statuses are those of one item.
+bool IsSameItem(const struct stat& left, const struct stat& right);
+
 // Whether `path` names, without following a link, the item that `fd` holds. Keeps errno.
 bool NamesHeldItem(const std::string& path, int fd);
 

@@ -40,10 +40,6 @@ std::vector<std::string> ListLogFiles() {
   return paths;
 }
 
-bool IsSameFile(const struct stat& one, const struct stat& other) {
-  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
-
 // Opens the file that `held` holds for reading, and gives -1 when that cannot be done, or reaches another file.
 // Through the held descriptor's path, what is opened is that very file, known to be regular, so the open may wait
 // as an open of a file does. By name, which is the one way without those paths, it is opened only while the name
@@ -52,14 +48,14 @@ int OpenHeldFile(int held, const std::string& path, const struct stat& status) {
   int fd = DescriptorPathsWork() ? open(DescriptorPath(held).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY) : -1;
   if (fd == -1) {
     struct stat named {};
-    if (stat(path.c_str(), &named) != 0 || !IsSameFile(named, status))
+    if (stat(path.c_str(), &named) != 0 || !IsSameItem(named, status))
       return -1;
     fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd == -1)
       return -1;
   }
   struct stat opened {};
-  const int flags = fstat(fd, &opened) == 0 && IsSameFile(opened, status) ? fcntl(fd, F_GETFL) : -1;
+  const int flags = fstat(fd, &opened) == 0 && IsSameItem(opened, status) ? fcntl(fd, F_GETFL) : -1;
   if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     Common::SafeClose(fd);
     return -1;
