@@ -1,6 +1,7 @@
 #include "core/file/zip/input_tree.h"
 
 #include <gmock/gmock.h>
+#include <zlib.h>
 
 #include <thread>
 
@@ -135,9 +136,10 @@ TEST_F(InputTreeTest, ReadsBackOurSplitArchives) {
 }
 
 TEST_F(InputTreeTest, ReadsArchivesOfOtherTools) {
-  for (const char* command : {"zip -qr ../a.zip .", "zip -qr0 -s 64k ../a.zip .", "zip -qr - . | cat > ../a.zip",
-                              "bsdtar --format zip -cf ../a.zip *", "bsdtar --format zip -cf - . | cat > ../a.zip",
-                              "bsdtar --format zip --options zip:zip64 -cf ../a.zip *"})
+  for (const char* command :
+       {"zip -qr ../a.zip .", "zip -qr0 -s 64k ../a.zip .", "zip -qr - . | cat > ../a.zip", "zip -qr -fz ../a.zip .",
+        "bsdtar --format zip -cf ../a.zip *", "bsdtar --format zip -cf - . | cat > ../a.zip",
+        "bsdtar --format zip --options zip:zip64 -cf ../a.zip *"})
     EXPECT_TRUE(ReadPackedBy(command) == tree_) << command;
 }
 
@@ -280,29 +282,69 @@ TEST_F(InputTreeTest, DescribesItems) {
 
 TEST_F(InputTreeTest, ReadsTheCentralRecordsOfOtherWriters) {
   using namespace LowLevel;
-  const auto bytesOf = [](const auto& value) {
-    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
-  };
-  const auto field = [&](uint16_t tag, const std::string& content) {
-    return bytesOf(FieldHead{tag, static_cast<uint16_t>(content.size())}) + content;
-  };
+  using Testing::BytesOf;
+  using Testing::FieldOf;
   // Both fields hold more than is used of them, and what is left over would not pass for a field.
   const std::string surplus(6, '\xFF');
   const NtfsTimes times{.modification = EncodeFileTime(5),
                         .access = EncodeFileTime(315'532'800'000 + GetTimeZoneBias())};
-  const std::string ntfs = field(NtfsField::Tag, "...." + field(9, surplus) + field(1, bytesOf(times) + surplus));
-  const std::string zip64 = field(Zip64Values::Tag, bytesOf(Zip64Values{.uncompressedSize = 7}) + surplus);
+  const std::string ntfs = FieldOf(NtfsField::Tag, "...." + FieldOf(9, surplus) + FieldOf(1, BytesOf(times) + surplus));
+  const std::string zip64 = FieldOf(Zip64Values::Tag, BytesOf(Zip64Values{.uncompressedSize = 7}) + surplus);
 
   for (const std::string& extra : {ntfs + zip64, zip64 + ntfs}) {
     const CentralHeader header{.uncompressedSize = Zip64Marker32,
                                .nameLength = 1,
                                .extraLength = static_cast<uint16_t>(extra.size()),
                                .externalAttributes = 0x41ED0001}; // A directory only by its Unix mode.
-    const std::string record = bytesOf(header) + 'a' + extra;
-    const EndRecord end{.totalEntries = 1, .directorySize = static_cast<uint32_t>(record.size())};
-    const auto item = Own(Open(record + bytesOf(end))->GetIterator());
+    const auto item = Own(Open(Testing::ArchiveOfRecords("", BytesOf(header) + 'a' + extra, 1))->GetIterator());
     EXPECT_EQ(std::tuple(item->Size(), item->DOSAttributes(), item->ModificationTime(), item->AccessTime()),
               std::tuple(7u, 0x11u, 5, 0));
+  }
+}
+
+TEST_F(InputTreeTest, ReadsFromZip64FieldsOnlyTheValuesThatTheRecordMarks) {
+  using namespace LowLevel;
+  using Testing::BytesOf;
+  const std::string data = "text";
+  const auto crc = static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(data.data()), data.size()));
+  const std::string entry =
+      BytesOf(LocalHeader{.crc = crc, .compressedSize = 4, .uncompressedSize = 4, .nameLength = 1}) + 'a' + data;
+  const std::string four = BytesOf(uint64_t{4});
+  const std::string zero = BytesOf(uint64_t{0});
+  const std::string disk = BytesOf(uint32_t{0});
+  constexpr uint32_t M = Zip64Marker32;
+  constexpr uint16_t M16 = Zip64Marker16;
+
+  struct Layout {
+    uint32_t uncompressed, compressed, offset;
+    uint16_t disk;
+    std::string zip64; // The field's content; none when empty.
+    uint32_t code;
+  };
+  const Layout layouts[] = {
+      {M, 4, 0, 0, four, 0},                               // The uncompressed size alone.
+      {M, M, 0, 0, four + four, 0},                        // Both sizes, as for a file of 4 GiB or more.
+      {4, 4, M, 0, zero, 0},                               // The offset alone, as for an entry placed past 4 GiB.
+      {4, 4, 0, M16, disk, 0},                             // The disk alone.
+      {M, M, M, M16, four + four + zero + disk, 0},        // All of them, as we write it.
+      {M, 4, 0, 0, four + "later fields or padding", 0},   // More than the markers ask for.
+      {4, 4, 0, 0, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 0}, // Nothing marked: the field is not read.
+      {M, M, 0, 0, four, Errors::Corrupted},               // Shorter than its markers need.
+      {4, 4, M, 0, "", Errors::Corrupted},                 // No field for a marker.
+  };
+  for (const Layout& layout : layouts) {
+    const std::string extra = layout.zip64.empty() ? "" : Testing::FieldOf(Zip64Values::Tag, layout.zip64);
+    const CentralHeader record{.crc = crc,
+                               .compressedSize = layout.compressed,
+                               .uncompressedSize = layout.uncompressed,
+                               .nameLength = 1,
+                               .extraLength = static_cast<uint16_t>(extra.size()),
+                               .disk = layout.disk,
+                               .headerOffset = layout.offset};
+    const auto root = Open(Testing::ArchiveOfRecords(entry, BytesOf(record) + 'a' + extra, 1));
+    const auto file = Own(root->OpenFile(u"a", LockMode::WholeFile));
+    EXPECT_EQ(ReadAll(*file), layout.code ? "" : data) << &layout - layouts;
+    EXPECT_EQ(file->TakeLastError().Code(), layout.code) << &layout - layouts;
   }
 }
 
