@@ -13,8 +13,9 @@ inline constexpr Common::SourceFile TreeSource{"zip_dir"};
 
 // Where the central record of an item lies. It is read again when the item is looked at.
 struct ZippedItem {
-  bool synthetic = true; // The root, which has no record.
-  bool alias = false;    // A second key of a file at the top.
+  bool synthetic = true;  // The root, which has no record.
+  bool alias = false;     // A second key of a file at the top.
+  bool directory = false; // Its record's name ends in '/'.
   uint32_t stream = 0;
   uint64_t recordPosition = 0;
 };

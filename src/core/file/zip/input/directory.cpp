@@ -222,11 +222,14 @@ void ZippedRootDirectory::AddItem(const std::u16string& name, uint64_t position)
   if (key.empty())
     return;
 
+  const bool directory = name.ends_with(u'/');
   const Common::ScopedLock lock(data_->mutex);
-  ZippedItem item{
-      .synthetic = false, .stream = static_cast<uint32_t>(data_->streams.size() - 1), .recordPosition = position};
+  ZippedItem item{.synthetic = false,
+                  .directory = directory,
+                  .stream = static_cast<uint32_t>(data_->streams.size() - 1),
+                  .recordPosition = position};
   data_->items[key] = item;
-  if (name.ends_with(u'/') || key.find(u'/') != std::u16string::npos)
+  if (directory || key.find(u'/') != std::u16string::npos)
     return;
   // An entry that really has the alias for its name keeps it.
   item.alias = true;

@@ -106,6 +106,9 @@ Common::Error ZippedItemInfoGatherer::LoadExData(const ZippedItem& item) const {
               .modificationTime = DecodeDosDateTime(header.dosTime),
               .crc = header.crc,
               .attributes = MapExternalAttributes(header.externalAttributes)};
+  // Many writers leave the attributes of a directory 0; its name says what it is.
+  if (item.directory)
+    details_.attributes |= DosDirectoryAttribute;
 
   const bool needsZip64 = NeedsZip64(header);
   if (needsZip64 && header.extraLength < sizeof(FieldHead))
