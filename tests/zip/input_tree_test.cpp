@@ -7,6 +7,7 @@
 
 #include "core/common/bytes.h"
 #include "core/file/unix/current_dir.h"
+#include "core/file/unix/name_conversion.h"
 #include "core/file/unix/time_zone.h"
 #include "core/file/zip/archive_reader.h"
 #include "core/file/zip/archive_writer.h"
@@ -39,7 +40,7 @@ std::string ReadAll(i_file& file) {
 Common::Error ReadTree(i_dir& directory, const std::string& prefix, FileTree& tree) {
   const auto item = Own(directory.GetIterator());
   for (; !item->Failed(); item->Next()) {
-    const std::string path = prefix + Common::ToUtf8(item->FileName());
+    const std::string path = prefix + ToNativeName(item->FileName());
     const ItemType type = item->FileType();
     Common::Error error;
     if (item->Failed())
@@ -380,6 +381,17 @@ TEST_F(InputTreeTest, ReadsAnArchiveOfPythonsZipfile) {
   }();
   const FileTree expected{{"META-INF/", ""}, {"META-INF/MANIFEST.MF", manifest}, {"a.txt", "hello\n"}};
   EXPECT_EQ(TreeOf(Testing::FileOf({PythonArchive, sizeof PythonArchive - 1})), expected);
+}
+
+TEST_F(InputTreeTest, KeepsNamesThatAreNotUtf8ApartAndAsTheirBytes) {
+  // The tool flags every name as UTF-8. The two first are Latin-1, the third spells a surrogate, and the fourth lies
+  // in the range that the file-name conversion uses for its escapes of single bytes.
+  tree_ = {{"caf\xE9", "e acute"},
+           {"caf\xE8", "e grave"},
+           {"caf\xED\xA0\x80", "surrogate"},
+           {"caf\xEF\xA3\xA9", "private"},
+           {"caf\xC3\xA9", "UTF-8"}};
+  EXPECT_EQ(ReadPackedBy("bsdtar --format zip -cf ../a.zip *"), tree_);
 }
 
 TEST_F(InputTreeTest, ResolvesPathsWithinTheTree) {
