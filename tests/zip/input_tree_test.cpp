@@ -394,6 +394,41 @@ TEST_F(InputTreeTest, KeepsNamesThatAreNotUtf8ApartAndAsTheirBytes) {
   EXPECT_EQ(ReadPackedBy("bsdtar --format zip -cf ../a.zip *"), tree_);
 }
 
+TEST_F(InputTreeTest, ReportsRecordsThatGiveOneName) {
+  const std::string archive = ArchiveOf({{"../up", "1"},
+                                         {"up", "2"},
+                                         {"a/./b", "3"},
+                                         {"a/b", "4"},
+                                         {"f", "5"},
+                                         {"f/", ""},
+                                         {"d/", ""},
+                                         {"d/./", ""},
+                                         {"d/e", "6"}},
+                                        CompressionLevel::Stored);
+  const auto root = Open(archive);
+  for (const char16_t* name : {u"up", u"a/b", u"f"}) {
+    const auto file = Own(root->OpenFile(name, LockMode::WholeFile));
+    EXPECT_EQ(ReadAll(*file), "");
+    EXPECT_EQ(file->TakeLastError().Code(), Errors::Corrupted) << Common::ToUtf8(name);
+  }
+  OpenZippedRootFileRequest request{.name = u"up", .nameLength = 2};
+  root->IOCTL(&request);
+  ASSERT_TRUE(request.file);
+  EXPECT_EQ(request.file->TakeLastError().Code(), Errors::Corrupted);
+
+  // Two directory entries of one directory name the same thing.
+  FileTree tree;
+  EXPECT_EQ(ReadTree(*Own(root->OpenDir(u"d")), "d/", tree).Code(), 0u);
+  EXPECT_EQ(tree, (FileTree{{"d/e", "6"}}));
+  EXPECT_EQ(ReadArchive(Testing::FileOf(archive), tree).Code(), Errors::Corrupted);
+
+  // A file cannot be the root.
+  Common::Error error;
+  EXPECT_FALSE(
+      OpenZippedDirectory(Testing::FileOf(ArchiveOf({{"x/..", "7"}}, CompressionLevel::Stored)), nullptr, error));
+  EXPECT_EQ(error.Code(), Errors::Corrupted);
+}
+
 TEST_F(InputTreeTest, ResolvesPathsWithinTheTree) {
   const FileTree tree{{"../up", "up"}, {"a.x", "x"}, {"a/", ""}, {"a/../", ""}, {"a/y", "y"}, {"b/c", "c"}};
   const std::string archive = ArchiveOf(tree, CompressionLevel::Stored);

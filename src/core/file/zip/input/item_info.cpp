@@ -92,6 +92,8 @@ Common::Error ZippedItemInfoGatherer::LoadExData(const ZippedItem& item) const {
   const Common::ScopedLock lock(Tree().mutex);
   if (item.stream >= Tree().streams.size())
     return LoadError(Errors::NotReady, 605);
+  if (item.ambiguous)
+    return LoadError(Errors::Corrupted, 607);
   ri_file& stream = *Tree().streams[item.stream];
 
   CentralHeader header;
