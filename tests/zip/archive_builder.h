@@ -8,6 +8,7 @@
 #include "core/file/memory_file.h"
 #include "core/file/zip/compressor.h"
 #include "core/file/zip/output_tree.h"
+#include "core/file/zip/records.h"
 #include "tests/support/archive_judges.h"
 #include "tests/support/errors.h"
 #include "tests/support/faulty_output.h"
@@ -19,6 +20,26 @@ inline std::unique_ptr<ri_file> FileOf(const std::string& bytes) {
   auto file = Common::CreateMemoryFile();
   file->o_file::Write(bytes.data(), bytes.size());
   return file;
+}
+
+// A record or a number as it lies in an archive.
+template <typename Value>
+std::string BytesOf(const Value& value) {
+  return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// An extra field, or an attribute inside an NTFS field.
+inline std::string FieldOf(uint16_t tag, const std::string& content) {
+  return BytesOf(FileZ::LowLevel::FieldHead{tag, static_cast<uint16_t>(content.size())}) + content;
+}
+
+// The entries and then the central directory of `count` records, with its end record.
+inline std::string ArchiveOfRecords(const std::string& entries, const std::string& records, uint16_t count) {
+  const FileZ::LowLevel::EndRecord end{.entriesOnDisk = count,
+                                       .totalEntries = count,
+                                       .directorySize = static_cast<uint32_t>(records.size()),
+                                       .directoryOffset = static_cast<uint32_t>(entries.size())};
+  return entries + records + BytesOf(end);
 }
 
 // The data of one entry.

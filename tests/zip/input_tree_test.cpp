@@ -1,11 +1,13 @@
 #include "core/file/zip/input_tree.h"
 
 #include <gmock/gmock.h>
+#include <zlib.h>
 
 #include <thread>
 
 #include "core/common/bytes.h"
 #include "core/file/unix/current_dir.h"
+#include "core/file/unix/name_conversion.h"
 #include "core/file/unix/time_zone.h"
 #include "core/file/zip/archive_reader.h"
 #include "core/file/zip/archive_writer.h"
@@ -38,7 +40,7 @@ std::string ReadAll(i_file& file) {
 Common::Error ReadTree(i_dir& directory, const std::string& prefix, FileTree& tree) {
   const auto item = Own(directory.GetIterator());
   for (; !item->Failed(); item->Next()) {
-    const std::string path = prefix + Common::ToUtf8(item->FileName());
+    const std::string path = prefix + ToNativeName(item->FileName());
     const ItemType type = item->FileType();
     Common::Error error;
     if (item->Failed())
@@ -135,9 +137,10 @@ TEST_F(InputTreeTest, ReadsBackOurSplitArchives) {
 }
 
 TEST_F(InputTreeTest, ReadsArchivesOfOtherTools) {
-  for (const char* command : {"zip -qr ../a.zip .", "zip -qr0 -s 64k ../a.zip .", "zip -qr - . | cat > ../a.zip",
-                              "bsdtar --format zip -cf ../a.zip *", "bsdtar --format zip -cf - . | cat > ../a.zip",
-                              "bsdtar --format zip --options zip:zip64 -cf ../a.zip *"})
+  for (const char* command :
+       {"zip -qr ../a.zip .", "zip -qr0 -s 64k ../a.zip .", "zip -qr - . | cat > ../a.zip", "zip -qr -fz ../a.zip .",
+        "bsdtar --format zip -cf ../a.zip *", "bsdtar --format zip -cf - . | cat > ../a.zip",
+        "bsdtar --format zip --options zip:zip64 -cf ../a.zip *"})
     EXPECT_TRUE(ReadPackedBy(command) == tree_) << command;
 }
 
@@ -280,30 +283,150 @@ TEST_F(InputTreeTest, DescribesItems) {
 
 TEST_F(InputTreeTest, ReadsTheCentralRecordsOfOtherWriters) {
   using namespace LowLevel;
-  const auto bytesOf = [](const auto& value) {
-    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
-  };
-  const auto field = [&](uint16_t tag, const std::string& content) {
-    return bytesOf(FieldHead{tag, static_cast<uint16_t>(content.size())}) + content;
-  };
+  using Testing::BytesOf;
+  using Testing::FieldOf;
   // Both fields hold more than is used of them, and what is left over would not pass for a field.
   const std::string surplus(6, '\xFF');
   const NtfsTimes times{.modification = EncodeFileTime(5),
                         .access = EncodeFileTime(315'532'800'000 + GetTimeZoneBias())};
-  const std::string ntfs = field(NtfsField::Tag, "...." + field(9, surplus) + field(1, bytesOf(times) + surplus));
-  const std::string zip64 = field(Zip64Values::Tag, bytesOf(Zip64Values{.uncompressedSize = 7}) + surplus);
+  const std::string ntfs = FieldOf(NtfsField::Tag, "...." + FieldOf(9, surplus) + FieldOf(1, BytesOf(times) + surplus));
+  const std::string zip64 = FieldOf(Zip64Values::Tag, BytesOf(Zip64Values{.uncompressedSize = 7}) + surplus);
 
   for (const std::string& extra : {ntfs + zip64, zip64 + ntfs}) {
     const CentralHeader header{.uncompressedSize = Zip64Marker32,
                                .nameLength = 1,
                                .extraLength = static_cast<uint16_t>(extra.size()),
                                .externalAttributes = 0x41ED0001}; // A directory only by its Unix mode.
-    const std::string record = bytesOf(header) + 'a' + extra;
-    const EndRecord end{.totalEntries = 1, .directorySize = static_cast<uint32_t>(record.size())};
-    const auto item = Own(Open(record + bytesOf(end))->GetIterator());
+    const auto item = Own(Open(Testing::ArchiveOfRecords("", BytesOf(header) + 'a' + extra, 1))->GetIterator());
     EXPECT_EQ(std::tuple(item->Size(), item->DOSAttributes(), item->ModificationTime(), item->AccessTime()),
               std::tuple(7u, 0x11u, 5, 0));
   }
+}
+
+TEST_F(InputTreeTest, ReadsFromZip64FieldsOnlyTheValuesThatTheRecordMarks) {
+  using namespace LowLevel;
+  using Testing::BytesOf;
+  const std::string data = "text";
+  const auto crc = static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(data.data()), data.size()));
+  const std::string entry =
+      BytesOf(LocalHeader{.crc = crc, .compressedSize = 4, .uncompressedSize = 4, .nameLength = 1}) + 'a' + data;
+  const std::string four = BytesOf(uint64_t{4});
+  const std::string zero = BytesOf(uint64_t{0});
+  const std::string disk = BytesOf(uint32_t{0});
+  constexpr uint32_t M = Zip64Marker32;
+  constexpr uint16_t M16 = Zip64Marker16;
+
+  struct Layout {
+    uint32_t uncompressed, compressed, offset;
+    uint16_t disk;
+    std::string zip64; // The field's content; none when empty.
+    uint32_t code;
+  };
+  const Layout layouts[] = {
+      {M, 4, 0, 0, four, 0},                               // The uncompressed size alone.
+      {M, M, 0, 0, four + four, 0},                        // Both sizes, as for a file of 4 GiB or more.
+      {4, 4, M, 0, zero, 0},                               // The offset alone, as for an entry placed past 4 GiB.
+      {4, 4, 0, M16, disk, 0},                             // The disk alone.
+      {M, M, M, M16, four + four + zero + disk, 0},        // All of them, as we write it.
+      {M, 4, 0, 0, four + "later fields or padding", 0},   // More than the markers ask for.
+      {4, 4, 0, 0, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 0}, // Nothing marked: the field is not read.
+      {M, M, 0, 0, four, Errors::Corrupted},               // Shorter than its markers need.
+      {4, 4, M, 0, "", Errors::Corrupted},                 // No field for a marker.
+  };
+  for (const Layout& layout : layouts) {
+    const std::string extra = layout.zip64.empty() ? "" : Testing::FieldOf(Zip64Values::Tag, layout.zip64);
+    const CentralHeader record{.crc = crc,
+                               .compressedSize = layout.compressed,
+                               .uncompressedSize = layout.uncompressed,
+                               .nameLength = 1,
+                               .extraLength = static_cast<uint16_t>(extra.size()),
+                               .disk = layout.disk,
+                               .headerOffset = layout.offset};
+    const auto root = Open(Testing::ArchiveOfRecords(entry, BytesOf(record) + 'a' + extra, 1));
+    const auto file = Own(root->OpenFile(u"a", LockMode::WholeFile));
+    EXPECT_EQ(ReadAll(*file), layout.code ? "" : data) << &layout - layouts;
+    EXPECT_EQ(file->TakeLastError().Code(), layout.code) << &layout - layouts;
+  }
+}
+
+// Made by Python's zipfile with its ZIP64 limit lowered to 100 bytes, so that small entries take the forms of
+// large ones: the manifest has both sizes in its ZIP64 field, the last entry its offset alone. The directory entry
+// was made from a ZipInfo, whose attributes do not say that it is one.
+constexpr char PythonArchive[] =
+    "\x50\x4B\x03\x04\x14\x00\x00\x00\x00\x00\x83\x18\x22\x58\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x09\x00"
+    "\x00\x00\x4D\x45\x54\x41\x2D\x49\x4E\x46\x2F\x50\x4B\x03\x04\x2D\x00\x00\x00\x08\x00\x83\x18\x22\x58\x0D\xCB\x5B"
+    "\x28\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x14\x00\x14\x00\x4D\x45\x54\x41\x2D\x49\x4E\x46\x2F\x4D\x41\x4E\x49\x46\x45"
+    "\x53\x54\x2E\x4D\x46\x01\x00\x10\x00\x8A\x00\x00\x00\x00\x00\x00\x00\x1C\x00\x00\x00\x00\x00\x00\x00\xF3\x4D\xCC"
+    "\xCB\x4C\x4B\x2D\x2E\xD1\x0D\x4B\x2D\x2A\xCE\xCC\xCF\xB3\x52\x30\xD4\x33\xE0\xE5\xF2\xA5\xBF\x30\x00\x50\x4B\x03"
+    "\x04\x14\x00\x00\x00\x00\x00\x83\x18\x22\x58\x20\x30\x3A\x36\x06\x00\x00\x00\x06\x00\x00\x00\x05\x00\x00\x00\x61"
+    "\x2E\x74\x78\x74\x68\x65\x6C\x6C\x6F\x0A\x50\x4B\x01\x02\x14\x03\x14\x00\x00\x00\x00\x00\x83\x18\x22\x58\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x09\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x01\x00\x00\x00\x00"
+    "\x4D\x45\x54\x41\x2D\x49\x4E\x46\x2F\x50\x4B\x01\x02\x2D\x03\x2D\x00\x00\x00\x08\x00\x83\x18\x22\x58\x0D\xCB\x5B"
+    "\x28\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x14\x00\x14\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x01\x27\x00\x00\x00\x4D"
+    "\x45\x54\x41\x2D\x49\x4E\x46\x2F\x4D\x41\x4E\x49\x46\x45\x53\x54\x2E\x4D\x46\x01\x00\x10\x00\x8A\x00\x00\x00\x00"
+    "\x00\x00\x00\x1C\x00\x00\x00\x00\x00\x00\x00\x50\x4B\x01\x02\x2D\x03\x2D\x00\x00\x00\x00\x00\x83\x18\x22\x58\x20"
+    "\x30\x3A\x36\x06\x00\x00\x00\x06\x00\x00\x00\x05\x00\x0C\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x01\xFF\xFF\xFF"
+    "\xFF\x61\x2E\x74\x78\x74\x01\x00\x08\x00\x89\x00\x00\x00\x00\x00\x00\x00\x50\x4B\x06\x06\x2C\x00\x00\x00\x00\x00"
+    "\x00\x00\x2D\x00\x2D\x00\x00\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00"
+    "\x00\x00\xCC\x00\x00\x00\x00\x00\x00\x00\xB2\x00\x00\x00\x00\x00\x00\x00\x50\x4B\x06\x07\x00\x00\x00\x00\x7E\x01"
+    "\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x50\x4B\x05\x06\x00\x00\x00\x00\x03\x00\x03\x00\xCC\x00\x00\x00\xB2\x00"
+    "\x00\x00\x00\x00";
+
+TEST_F(InputTreeTest, ReadsAnArchiveOfPythonsZipfile) {
+  const std::string manifest = [] {
+    std::string lines;
+    for (int i = 0; i < 6; ++i)
+      lines += "Manifest-Version: 1.0\r\n";
+    return lines;
+  }();
+  const FileTree expected{{"META-INF/", ""}, {"META-INF/MANIFEST.MF", manifest}, {"a.txt", "hello\n"}};
+  EXPECT_EQ(TreeOf(Testing::FileOf({PythonArchive, sizeof PythonArchive - 1})), expected);
+}
+
+TEST_F(InputTreeTest, KeepsNamesThatAreNotUtf8ApartAndAsTheirBytes) {
+  // The tool flags every name as UTF-8. The two first are Latin-1, the third spells a surrogate, and the fourth lies
+  // in the range that the file-name conversion uses for its escapes of single bytes.
+  tree_ = {{"caf\xE9", "e acute"},
+           {"caf\xE8", "e grave"},
+           {"caf\xED\xA0\x80", "surrogate"},
+           {"caf\xEF\xA3\xA9", "private"},
+           {"caf\xC3\xA9", "UTF-8"}};
+  EXPECT_EQ(ReadPackedBy("bsdtar --format zip -cf ../a.zip *"), tree_);
+}
+
+TEST_F(InputTreeTest, ReportsRecordsThatGiveOneName) {
+  const std::string archive = ArchiveOf({{"../up", "1"},
+                                         {"up", "2"},
+                                         {"a/./b", "3"},
+                                         {"a/b", "4"},
+                                         {"f", "5"},
+                                         {"f/", ""},
+                                         {"d/", ""},
+                                         {"d/./", ""},
+                                         {"d/e", "6"}},
+                                        CompressionLevel::Stored);
+  const auto root = Open(archive);
+  for (const char16_t* name : {u"up", u"a/b", u"f"}) {
+    const auto file = Own(root->OpenFile(name, LockMode::WholeFile));
+    EXPECT_EQ(ReadAll(*file), "");
+    EXPECT_EQ(file->TakeLastError().Code(), Errors::Corrupted) << Common::ToUtf8(name);
+  }
+  OpenZippedRootFileRequest request{.name = u"up", .nameLength = 2};
+  root->IOCTL(&request);
+  ASSERT_TRUE(request.file);
+  EXPECT_EQ(request.file->TakeLastError().Code(), Errors::Corrupted);
+
+  // Two directory entries of one directory name the same thing.
+  FileTree tree;
+  EXPECT_EQ(ReadTree(*Own(root->OpenDir(u"d")), "d/", tree).Code(), 0u);
+  EXPECT_EQ(tree, (FileTree{{"d/e", "6"}}));
+  EXPECT_EQ(ReadArchive(Testing::FileOf(archive), tree).Code(), Errors::Corrupted);
+
+  // A file cannot be the root.
+  Common::Error error;
+  EXPECT_FALSE(
+      OpenZippedDirectory(Testing::FileOf(ArchiveOf({{"x/..", "7"}}, CompressionLevel::Stored)), nullptr, error));
+  EXPECT_EQ(error.Code(), Errors::Corrupted);
 }
 
 TEST_F(InputTreeTest, ResolvesPathsWithinTheTree) {

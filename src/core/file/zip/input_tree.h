@@ -10,7 +10,9 @@ namespace FileZ {
 
 // The root of an archive as a read-only tree, or null and the reason in `error`. The archive is a plain file or the
 // reader of a split one, may hold any bytes, and lives as long as any object of the tree. Names that are not flagged
-// as UTF-8 are in the code page, or when that is null, in the one that the host names for its language.
+// as UTF-8 are in the code page, or when that is null, in the one that the host names for its language. In a name
+// flagged as UTF-8, each byte that does not decode is the file-name conversion's escape of it, so a name comes to a
+// disk as the bytes that the archive holds. A record whose name ends in '/' is a directory.
 //
 // Each object of the tree may be used on a thread of its own. They depart from other directories in this:
 // - A name that is not there gives null without an error. A directory is there only if it has an entry of its own;
@@ -20,6 +22,8 @@ namespace FileZ {
 // - An entry that cannot be read gives a file that holds the reason: Errors::NotSupported for encryption or an
 //   unknown method, Errors::Corrupted for damage. The read that reaches an entry's end checks its size and CRC, so
 //   what came before is to be trusted only once that has succeeded.
+// - A name that two records give is damage, unless both are directories: that item is listed and fails as damaged
+//   entries do. A file whose name leads to the root fails the whole tree, as one without a name does.
 std::unique_ptr<si_dir> OpenZippedDirectory(std::unique_ptr<ri_file> archive, const char* codePage,
                                             Common::Error& error);
 

@@ -13,8 +13,10 @@ inline constexpr Common::SourceFile TreeSource{"zip_dir"};
 
 // Where the central record of an item lies. It is read again when the item is looked at.
 struct ZippedItem {
-  bool synthetic = true; // The root, which has no record.
-  bool alias = false;    // A second key of a file at the top.
+  bool synthetic = true;  // The root, which has no record.
+  bool alias = false;     // A second key of a file at the top.
+  bool directory = false; // Its record's name ends in '/'.
+  bool ambiguous = false; // Other records give its key too, and not all of them are directories: none can be read.
   uint32_t stream = 0;
   uint64_t recordPosition = 0;
 };

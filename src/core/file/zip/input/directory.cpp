@@ -32,6 +32,18 @@ std::u16string AliasOf(const std::u16string& key, uint32_t partNumber) {
   return key + AliasSeparator + Common::FromUtf8(std::to_string(partNumber));
 }
 
+// Puts the item of a record under its key, which an earlier record may have taken. An entry that really has the
+// alias for its name keeps it. Two directories are one directory; of any other two, neither is the one meant.
+void EnterItem(ZippedItem& held, const ZippedItem& item) {
+  if (held.synthetic || (held.alias && !item.alias)) {
+    held = item;
+  } else if (held.alias == item.alias) {
+    const bool ambiguous = held.ambiguous || !held.directory || !item.directory;
+    held = item;
+    held.ambiguous = ambiguous;
+  }
+}
+
 // Null for no identifier, and for one of another file system.
 const char16_t* PathOf(const file_identifier* id) {
   const auto* zipped = dynamic_cast<const ZippedItemIdentifier*>(id);
@@ -200,7 +212,8 @@ Common::Error ZippedRootDirectory::onCentralDirectoryEntry(ri_file* stream, uint
   if (name.empty())
     return MakeError(Errors::Corrupted, TreeSource.Tag("onCentralDirectoryEntry", 1158));
 
-  AddItem(name, position);
+  if (Common::Error error = AddItem(name, position); error.Failed())
+    return error;
   position += sizeof header + header.nameLength + header.extraLength + header.commentLength;
   return {};
 }
@@ -216,22 +229,24 @@ Common::Error ZippedRootDirectory::CreateDataIfNeeded() {
 }
 
 // The key is made as a caller's name would be. So every listed name opens just its item, and none leads a walk of
-// the tree back up.
-void ZippedRootDirectory::AddItem(const std::u16string& name, uint64_t position) {
+// the tree back up. A directory may name the root, but a file cannot be it, no more than it can be nameless.
+Common::Error ZippedRootDirectory::AddItem(const std::u16string& name, uint64_t position) {
+  const bool directory = name.ends_with(u'/');
   const std::u16string key = JoinKey(u"", name.c_str());
   if (key.empty())
-    return;
+    return directory ? Common::SuccessError : MakeError(Errors::Corrupted, TreeSource.Tag("AddItem", 1159));
 
   const Common::ScopedLock lock(data_->mutex);
-  ZippedItem item{
-      .synthetic = false, .stream = static_cast<uint32_t>(data_->streams.size() - 1), .recordPosition = position};
-  data_->items[key] = item;
-  if (name.ends_with(u'/') || key.find(u'/') != std::u16string::npos)
-    return;
-  // An entry that really has the alias for its name keeps it.
+  ZippedItem item{.synthetic = false,
+                  .directory = directory,
+                  .stream = static_cast<uint32_t>(data_->streams.size() - 1),
+                  .recordPosition = position};
+  EnterItem(data_->items[key], item);
+  if (directory || key.find(u'/') != std::u16string::npos)
+    return {};
   item.alias = true;
-  if (ZippedItem& held = data_->items[AliasOf(key, partNumber_)]; held.synthetic || held.alias)
-    held = item;
+  EnterItem(data_->items[AliasOf(key, partNumber_)], item);
+  return {};
 }
 
 } // namespace FileZ

@@ -80,7 +80,7 @@ public:
 
 private:
   Common::Error CreateDataIfNeeded();
-  void AddItem(const std::u16string& name, uint64_t position);
+  Common::Error AddItem(const std::u16string& name, uint64_t position);
 
   std::shared_ptr<InnerData> data_;
   const uint32_t partNumber_;

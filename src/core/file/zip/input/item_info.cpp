@@ -2,6 +2,7 @@
 
 #include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/common/bytes.h"
@@ -49,15 +50,18 @@ void ReadNtfsField(Common::ByteReader field, ZippedItemDetails& details) {
   });
 }
 
-bool ReadZip64Field(Common::ByteReader field, ZippedItemDetails& details) {
-  Zip64Values values;
-  if (!field.Read(values))
-    return false;
-  details.uncompressedSize = values.uncompressedSize;
-  details.compressedSize = values.compressedSize;
-  details.headerOffset = values.headerOffset;
-  details.disk = values.disk;
-  return true;
+// Whether a field of the record holds the marker, in place of a value that the ZIP64 field holds.
+bool NeedsZip64(const CentralHeader& header) {
+  return header.uncompressedSize == Zip64Marker32 || header.compressedSize == Zip64Marker32 ||
+         header.headerOffset == Zip64Marker32 || header.disk == Zip64Marker16;
+}
+
+// The field holds, in this order, just the values that the record marks. Our own records mark all four.
+bool ReadZip64Field(Common::ByteReader field, const CentralHeader& header, ZippedItemDetails& details) {
+  return (header.uncompressedSize != Zip64Marker32 || field.Read(details.uncompressedSize)) &&
+         (header.compressedSize != Zip64Marker32 || field.Read(details.compressedSize)) &&
+         (header.headerOffset != Zip64Marker32 || field.Read(details.headerOffset)) &&
+         (header.disk != Zip64Marker16 || field.Read(details.disk));
 }
 
 } // namespace
@@ -88,6 +92,8 @@ Common::Error ZippedItemInfoGatherer::LoadExData(const ZippedItem& item) const {
   const Common::ScopedLock lock(Tree().mutex);
   if (item.stream >= Tree().streams.size())
     return LoadError(Errors::NotReady, 605);
+  if (item.ambiguous)
+    return LoadError(Errors::Corrupted, 607);
   ri_file& stream = *Tree().streams[item.stream];
 
   CentralHeader header;
@@ -102,25 +108,30 @@ Common::Error ZippedItemInfoGatherer::LoadExData(const ZippedItem& item) const {
               .modificationTime = DecodeDosDateTime(header.dosTime),
               .crc = header.crc,
               .attributes = MapExternalAttributes(header.externalAttributes)};
+  // Many writers leave the attributes of a directory 0; its name says what it is.
+  if (item.directory)
+    details_.attributes |= DosDirectoryAttribute;
 
-  const bool needsZip64 = header.compressedSize == Zip64Marker32 || header.uncompressedSize == Zip64Marker32;
-  if (needsZip64 && header.extraLength < sizeof(Zip64Field))
+  const bool needsZip64 = NeedsZip64(header);
+  if (needsZip64 && header.extraLength < sizeof(FieldHead))
     return LoadError(Errors::Corrupted, 593);
 
   std::vector<uint8_t> extra(header.extraLength);
   const uint64_t extraPosition = item.recordPosition + sizeof header + header.nameLength;
   if (Common::Error error = ReadAt(stream, extraPosition, extra.data(), extra.size()); error.Failed())
     return error;
-  bool hasZip64 = false;
+  // Only the first ZIP64 field counts, and it must hold every value that the record marks.
+  bool zip64Read = !needsZip64;
+  bool zip64Seen = false;
   const bool wellFormed = ForEachField(Common::ByteReader(extra), [&](uint16_t tag, Common::ByteReader field) {
-    if (tag == Zip64Values::Tag && needsZip64 && ReadZip64Field(field, details_))
-      hasZip64 = true;
+    if (tag == Zip64Values::Tag && !std::exchange(zip64Seen, true) && needsZip64)
+      zip64Read = ReadZip64Field(field, header, details_);
     else if (tag == NtfsField::Tag)
       ReadNtfsField(field, details_);
   });
   if (!wellFormed)
     return LoadError(Errors::Corrupted, 586);
-  if (!hasZip64 && (needsZip64 || header.headerOffset == Zip64Marker32))
+  if (!zip64Read)
     return LoadError(Errors::Corrupted, 589);
   return {};
 }
