@@ -199,6 +199,27 @@ TEST_F(FormatterTest, DosTimesAreLocalAndStayWithinWhatDosCanSay) {
   EXPECT_EQ(DecodeDosDateTime(0x526438C4), 1'614'834'368'000);
 }
 
+// Readers take the NTFS time over the DOS one. A time that a FILETIME cannot hold becomes the nearest that it can,
+// as in the DOS field; 0 stays "not known", so the earliest is one millisecond after it.
+TEST(RecordTimesTest, NtfsTimesStayWithinWhatAFileTimeCanSay) {
+  constexpr uint64_t Earliest = 10'000;                  // 1601-01-01 00:00:00.001 UTC.
+  constexpr uint64_t Latest = 9'223'372'036'854'770'000; // 30828-09-14 02:48:05.477 UTC.
+  constexpr int64_t LatestMilliseconds = 910'692'730'085'477;
+  const std::pair<int64_t, uint64_t> cases[] = {
+      {0, 0},
+      {1, 116'444'736'000'010'000},
+      {-11'644'473'599'999, Earliest},
+      {-11'644'473'600'000, Earliest},
+      {-30'610'224'000'000, Earliest}, // The year 1000.
+      {INT64_MIN, Earliest},
+      {LatestMilliseconds, Latest},
+      {LatestMilliseconds + 1, Latest},
+      {INT64_MAX, Latest},
+  };
+  for (const auto& [milliseconds, fileTime] : cases)
+    EXPECT_EQ(EncodeFileTime(milliseconds), fileTime) << milliseconds;
+}
+
 TEST(CodepageConverterTest, EscapesWhatTheCodePageLacksAndStopsAtNul) {
   CodepageConverter converter("windows-1251");
   EXPECT_FALSE(converter.IsUtf8());

@@ -75,6 +75,19 @@ TEST_F(OutputTreeTest, ANameWithALoneSurrogateIsTheSameToEveryReader) {
   EXPECT_THAT(listing.out, HasSubstr("NTFS up")) << "a well-formed name keeps its field";
 }
 
+TEST_F(OutputTreeTest, TimesBeyondWhatTheRecordsHoldReadAsTheNearestThatTheyDo) {
+  const auto root = CreateRoot();
+  for (const int64_t time : {INT64_MAX, int64_t{-30'610'224'000'000}}) { // And the year 1000.
+    const auto file = root->CreateFile({.name = u"a", .creationTime = time, .modificationTime = time});
+    ASSERT_TRUE(file);
+    file->Flush();
+  }
+  root->Flush();
+  const std::string listing = Testing::RunProcess({"7z", "l", "-slt", Save(output_.bytes)}).out;
+  EXPECT_THAT(listing, HasSubstr("Modified = 30828-09-14 02:48:05.4770000\nCreated = 30828-09-14 02:48:05.4770000\n"));
+  EXPECT_THAT(listing, HasSubstr("Modified = 1601-01-01 00:00:00.0010000\nCreated = 1601-01-01 00:00:00.0010000\n"));
+}
+
 TEST_F(OutputTreeTest, WritesOfAnySizeAddUp) {
   const std::string noise = Testing::Noise(12 << 20);
   const auto root = CreateRoot(CompressionLevel::StoredBlocks);

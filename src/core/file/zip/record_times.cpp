@@ -1,6 +1,7 @@
 #include "core/file/zip/record_times.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 
 #include "core/file/unix/time_zone.h"
@@ -14,6 +15,10 @@ constexpr int LastDosYear = FirstDosYear + 127;
 constexpr uint64_t TicksPerMillisecond = 10'000;
 constexpr int64_t MillisecondsFrom1601To1970 = 11'644'473'600'000;
 constexpr int64_t MillisecondsFrom1970To1980 = 315'532'800'000;
+
+// A FILETIME is signed to those who read it. The earliest is one millisecond past 0, which means "not known".
+constexpr int64_t FirstFileTimeMilliseconds = 1 - MillisecondsFrom1601To1970;
+constexpr int64_t LastFileTimeMilliseconds = INT64_MAX / TicksPerMillisecond - MillisecondsFrom1601To1970;
 
 constexpr uint32_t PackDosTime(uint32_t year, uint32_t month, uint32_t day, uint32_t hour, uint32_t minute,
                                uint32_t second) {
@@ -52,7 +57,8 @@ int64_t DecodeDosDateTime(uint32_t dosTime) {
 uint64_t EncodeFileTime(int64_t milliseconds) {
   if (milliseconds == 0)
     return 0;
-  return (static_cast<uint64_t>(milliseconds) + MillisecondsFrom1601To1970) * TicksPerMillisecond;
+  const int64_t clamped = std::clamp(milliseconds, FirstFileTimeMilliseconds, LastFileTimeMilliseconds);
+  return static_cast<uint64_t>(clamped + MillisecondsFrom1601To1970) * TicksPerMillisecond;
 }
 
 int64_t DecodeFileTime(uint64_t fileTime) {

@@ -12,6 +12,7 @@ uint32_t EncodeDosDateTime(int64_t milliseconds);
 int64_t DecodeDosDateTime(uint32_t dosTime);
 
 // Steps of 100 nanoseconds since 1601-01-01 UTC, and 0 when not known. Some writers say that with the first DOS time.
+// A time outside 1601 to 30828 becomes the nearest that a FILETIME can say, as readers take it: signed.
 uint64_t EncodeFileTime(int64_t milliseconds);
 int64_t DecodeFileTime(uint64_t fileTime);
 
