@@ -34,6 +34,9 @@ constexpr uint32_t LastDosTime = PackDosTime(LastDosYear, 12, 31, 23, 59, 59);
 uint32_t EncodeDosDateTime(int64_t milliseconds) {
   const time_t seconds = milliseconds / 1000;
   tm local{};
+  // localtime_r, unlike mktime, need not look at TZ again: without this, a zone changed at run time would be seen by
+  // the reading half only.
+  tzset();
   if (!localtime_r(&seconds, &local) || local.tm_year < FirstDosYear)
     return FirstDosTime;
   if (local.tm_year > LastDosYear)
@@ -62,6 +65,7 @@ uint64_t EncodeFileTime(int64_t milliseconds) {
 }
 
 int64_t DecodeFileTime(uint64_t fileTime) {
+  // 1980-01-01 00:00 in the writer's zone, which ours only guesses; the guess is taken once, on the first read.
   static const uint64_t UnsetTime = EncodeFileTime(MillisecondsFrom1970To1980 + GetTimeZoneBias());
   if (fileTime == 0 || fileTime == UnsetTime)
     return 0;

@@ -6,8 +6,8 @@
 
 namespace FileZ::LowLevel {
 
-// Local time in steps of two seconds, the date in the high half. A time outside 1980 to 2107, and so one that is not
-// known, becomes the nearest that can be said.
+// Local time in steps of two seconds, the date in the high half; both ways in the zone that TZ names at the call. A
+// time outside 1980 to 2107, and so one that is not known, becomes the nearest that can be said.
 uint32_t EncodeDosDateTime(int64_t milliseconds);
 int64_t DecodeDosDateTime(uint32_t dosTime);
 
