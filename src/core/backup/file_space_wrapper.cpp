@@ -23,9 +23,9 @@ uint64_t AtLeastZero(int64_t size) { return static_cast<uint64_t>(std::max<int64
 
 class FileSpaceWrapper final : public ExtendedFileSpace {
 public:
-  FileSpaceWrapper(std::unique_ptr<o_dir> base, const VolumeWriterOptions& options)
-      : base_(std::move(base)), directoryRequest_(options.directoryRequest), sizeLimit_(options.maxVolumeSize),
-        speedLimit_(options.speedLimit), reserve_(options.freeSpaceReserve) {
+  FileSpaceWrapper(std::unique_ptr<o_dir> base, const VolumeWriterOptions& options, PacingClock& clock)
+      : base_(std::move(base)), directoryRequest_(options.directoryRequest), clock_(clock),
+        sizeLimit_(options.maxVolumeSize), speedLimit_(options.speedLimit), reserve_(options.freeSpaceReserve) {
     const char16_t* here = u".";
     ChangeDirectory(&here);
   }
@@ -184,7 +184,7 @@ private:
 
   // Null when memory runs out.
   std::unique_ptr<FileProxy> Wrap(std::unique_ptr<o_file> file, uint64_t minimum, uint64_t free) {
-    file = CreateSpeedLimitator(std::move(file), speedLimit_, alignment_);
+    file = CreateSpeedLimitator(std::move(file), speedLimit_, alignment_, clock_);
     if (!file)
       return nullptr;
     const uint64_t limit = std::max(AlignDown(AtLeastZero(sizeLimit_), alignment_), minimum);
@@ -199,6 +199,7 @@ private:
 
   const std::unique_ptr<o_dir> base_;
   const bool directoryRequest_;
+  PacingClock& clock_;
   std::unique_ptr<o_dir> current_; // Null only when the base could not be entered.
   std::u16string path_;            // Of current_, from the base.
   FileFactory* factory_ = nullptr; // Belongs to current_.
@@ -214,10 +215,10 @@ private:
 } // namespace
 
 std::unique_ptr<ExtendedFileSpace> CreateFileSpaceWrapper(std::unique_ptr<o_dir> directory,
-                                                          const VolumeWriterOptions& options) {
+                                                          const VolumeWriterOptions& options, PacingClock& clock) {
   if (!directory)
     return nullptr;
-  return std::make_unique<FileSpaceWrapper>(std::move(directory), options);
+  return std::make_unique<FileSpaceWrapper>(std::move(directory), options, clock);
 }
 
 } // namespace backupmedia
