@@ -128,7 +128,19 @@ TEST_F(FileSpaceTest, RequestsGoToTheBaseOrTheCurrentDirectory) {
   EXPECT_EQ(TakeCodes(*space), Codes{Errors::NotSupported});
 }
 
-class SpeedLimitTest : public testing::Test, public PacingClock {
+// Time that passes only when the limit sleeps, or when a test says so.
+struct SteppedClock final : PacingClock {
+  milliseconds Now() override { return now; }
+  void Sleep(milliseconds duration) override {
+    now += duration;
+    slept += duration;
+  }
+
+  milliseconds now = 0ms;
+  milliseconds slept = 0ms;
+};
+
+class SpeedLimitTest : public testing::Test {
 protected:
   // Every write to it takes `writeTime`.
   struct SlowOutput final : FaultyOutput {
@@ -141,15 +153,13 @@ protected:
     SpeedLimitTest& test;
   };
 
-  milliseconds Now() override { return now; }
-  void Sleep(milliseconds duration) override { now += duration; }
-
   std::unique_ptr<o_file> Limit(int64_t limit, uint32_t alignment = 1) {
     output = new SlowOutput(*this);
-    return CreateSpeedLimitator(Own(output), limit, alignment, *this);
+    return CreateSpeedLimitator(Own(output), limit, alignment, clock);
   }
 
-  milliseconds now = 0ms;
+  SteppedClock clock;
+  milliseconds& now = clock.now;
   milliseconds writeTime = 0ms;
   std::vector<size_t> chunks;
   SlowOutput* output = nullptr;
@@ -189,6 +199,24 @@ TEST_F(SpeedLimitTest, OtherLimitsAreNoneAndFailuresComeOutInFlush) {
   EXPECT_FALSE(file->Failed());
   file->Flush();
   EXPECT_EQ(TakeCodes(*file), Codes{Errors::WriteFailed});
+}
+
+// Each volume is less than a second's worth, so a limit that started over with each would never wait.
+TEST_F(FileSpaceTest, SpeedLimitHoldsForTheWholeArchiveAcrossItsVolumes) {
+  constexpr int64_t BytesPerSecond = 1 << 20;
+  const std::string data(3 << 20, 'x');
+  for (const int64_t volumeSize : {UnlimitedSize, int64_t{256} << 10, int64_t{100'000}}) {
+    SCOPED_TRACE(volumeSize);
+    SteppedClock clock;
+    const auto writer = MakeWriter({.maxVolumeSize = volumeSize, .speedLimit = BytesPerSecond}, {}, clock);
+    writer->Write(data.data(), data.size());
+    writer->Flush();
+    ASSERT_EQ(TakeCodes(*writer), Codes{});
+    // The time that the bytes before the last write took: it is less than a second's worth.
+    EXPECT_GE(clock.slept, 2s);
+    EXPECT_LE(clock.slept, 3s);
+    StartOver();
+  }
 }
 
 } // namespace

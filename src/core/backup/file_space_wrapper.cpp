@@ -128,7 +128,10 @@ public:
       break;
     case IoctlCode::SetLimits:
       sizeLimit_ = static_cast<SetLimitsRequest*>(request)->sizeLimit;
-      speedLimit_ = static_cast<SetLimitsRequest*>(request)->speedLimit;
+      if (const int64_t speedLimit = static_cast<SetLimitsRequest*>(request)->speedLimit; speedLimit != speedLimit_) {
+        speedLimit_ = speedLimit;
+        speedPace_.reset();
+      }
       TakeLastError();
       break;
     case IoctlCode::SetCredentials:
@@ -184,7 +187,12 @@ private:
 
   // Null when memory runs out.
   std::unique_ptr<FileProxy> Wrap(std::unique_ptr<o_file> file, uint64_t minimum, uint64_t free) {
-    file = CreateSpeedLimitator(std::move(file), speedLimit_, alignment_, clock_);
+    if (!speedPace_ && IsSpeedLimit(speedLimit_)) {
+      speedPace_ = CreateSpeedLimit(speedLimit_, clock_);
+      if (!speedPace_)
+        return nullptr;
+    }
+    file = CreateSpeedLimitator(std::move(file), speedPace_, alignment_);
     if (!file)
       return nullptr;
     const uint64_t limit = std::max(AlignDown(AtLeastZero(sizeLimit_), alignment_), minimum);
@@ -209,6 +217,8 @@ private:
   FileProxy* lastProxy_ = nullptr;
   int64_t sizeLimit_;
   int64_t speedLimit_;
+  // Kept by all volumes of the space together, until the limit changes: a volume is no reason to start over.
+  std::shared_ptr<SpeedLimit> speedPace_;
   int64_t reserve_;
 };
 
