@@ -201,21 +201,37 @@ TEST_F(SpeedLimitTest, OtherLimitsAreNoneAndFailuresComeOutInFlush) {
   EXPECT_EQ(TakeCodes(*file), Codes{Errors::WriteFailed});
 }
 
-// Each volume is less than a second's worth, so a limit that started over with each would never wait.
+// Each volume is less than a second's worth, and takes a write or two, so a limit that started over with each volume
+// would never wait. Each write to the disk takes 10 ms.
 TEST_F(FileSpaceTest, SpeedLimitHoldsForTheWholeArchiveAcrossItsVolumes) {
-  constexpr int64_t BytesPerSecond = 1 << 20;
   const std::string data(3 << 20, 'x');
-  for (const int64_t volumeSize : {UnlimitedSize, int64_t{256} << 10, int64_t{100'000}}) {
-    SCOPED_TRACE(volumeSize);
-    SteppedClock clock;
-    const auto writer = MakeWriter({.maxVolumeSize = volumeSize, .speedLimit = BytesPerSecond}, {}, clock);
+  SteppedClock clock;
+  const auto writeArchive = [&](int64_t volumeSize, int64_t speedLimit) {
+    StartOver();
+    clock = {};
+    disk.onTransfer = [&](int64_t, const void*, size_t) { clock.now += 10ms; };
+    const auto writer = MakeWriter({.maxVolumeSize = volumeSize, .speedLimit = speedLimit}, {}, clock);
     writer->Write(data.data(), data.size());
     writer->Flush();
-    ASSERT_EQ(TakeCodes(*writer), Codes{});
-    // The time that the bytes before the last write took: it is less than a second's worth.
-    EXPECT_GE(clock.slept, 2s);
+    EXPECT_EQ(TakeCodes(*writer), Codes{});
+  };
+  constexpr int64_t Split[] = {int64_t{256} << 10, 100'000};
+
+  // 1 MiB per second: at least the bytes before the last write, which are less than a second's worth, take their time,
+  // and no more than all of them.
+  for (const int64_t volumeSize : {UnlimitedSize, Split[0], Split[1]}) {
+    SCOPED_TRACE(volumeSize);
+    writeArchive(volumeSize, 1 << 20);
+    EXPECT_GE(clock.now, 2s);
     EXPECT_LE(clock.slept, 3s);
-    StartOver();
+  }
+  // Writing 30 % of the time: the sleeps come near the other 70 %. One volume takes the data in one write, before which
+  // nothing is ever slept.
+  for (const int64_t volumeSize : Split) {
+    SCOPED_TRACE(volumeSize);
+    writeArchive(volumeSize, -30);
+    EXPECT_GE(clock.slept * 100, clock.now * 60);
+    EXPECT_LE(clock.slept * 100, clock.now * 70);
   }
 }
 
