@@ -79,6 +79,30 @@ TEST_F(Answers, ComeOnePerJobInGuidOrder) {
   EXPECT_EQ(Host::FileContentOf(*answers.units[1]), TextLines({u"b1", u""}));
 }
 
+// A host may bring any units, such as a client's U+D800 written as CESU-8 and decoded unit by unit. Every answer
+// stays valid UTF-16, or a strict reader drops the rows that follow: a unit without its partner becomes U+FFFD.
+TEST_F(Answers, SayEveryLoneSurrogateAsTheReplacementCharacter) {
+  const std::u16string high(1, u'\xD800');
+  const std::u16string low(1, u'\xDC00');
+  const std::u16string pair = u"\U0001F4BE";
+  logs.rows = {JobRow(1, 0, u"a" + high + u"b"), JobRow(1, 1, low + high), JobRow(1, 2, pair + high),
+               JobRow(1, 3,
+                      Host::DecodeUtf8("c\xED\xA0\x80"
+                                       "d")),
+               JobRow(1, 4, high + pair + low)};
+  const std::string text =
+      TextLines({u"a\uFFFDb", u"\uFFFD\uFFFD", pair + u"\uFFFD", u"c\uFFFDd", u"\uFFFD" + pair + u"\uFFFD"});
+
+  ASSERT_EQ(Collect(Selector(u"Logging::ActivityLogFile")), Codes{});
+  EXPECT_EQ(Host::FileContentOf(*answers.units.at(0)), text);
+  ASSERT_EQ(Collect(Selector(u"Logging::ActivityLogZipFile")), Codes{});
+  EXPECT_EQ(Unzip(Host::FileContentOf(*answers.units.at(0))), (FileTree{{"activity_log.txt", text}}));
+  ASSERT_EQ(Collect(Selector()), Codes{});
+  const Por::View::Unit& entries = Por::Util::GetRequiredProperty(*answers.units.at(0), "Entries").unit();
+  const Por::View::Unit& first = Por::Util::GetRequiredProperty(entries, "00000000").unit();
+  EXPECT_EQ(Por::Util::GetValue<std::u16string>(Por::Util::GetRequiredProperty(first, "Message").unit()), u"a\uFFFDb");
+}
+
 TEST_F(Answers, EntriesAreNumberedInHexadecimal) {
   for (int64_t time = 0; time < 17; ++time)
     logs.rows.push_back(JobRow(1, time, u""));

@@ -46,6 +46,25 @@ TEST(TextEncoding, EncodesEveryUnitIncludingLoneSurrogates) {
   EXPECT_EQ(FromUtf8(nullptr), u"");
 }
 
+TEST(TextEncoding, TellsAndReplacesSurrogatesWithoutTheirPartner) {
+  const char16_t high = 0xD800;
+  const char16_t low = 0xDFFF;
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"a\U0001F600b", u"a\U0001F600b"},
+      {{u'a', high}, u"a\uFFFD"},
+      {{low, high}, u"\uFFFD\uFFFD"},
+      {{high, high, low, low}, u"\uFFFD\U000103FF\uFFFD"},
+      {std::u16string(1, u'\0') + high + u'\0', std::u16string(1, u'\0') + u'\uFFFD' + u'\0'},
+  };
+  for (const auto& [text, replaced] : cases) {
+    std::u16string copy = text;
+    ReplaceLoneSurrogates(copy);
+    EXPECT_EQ(copy, replaced);
+    EXPECT_EQ(IsWellFormedUtf16(text), text == replaced);
+    EXPECT_TRUE(IsWellFormedUtf16(copy));
+  }
+}
+
 TEST(FormatMessage, FillsNumberedPlaceholdersOnce) {
   const std::pair<const char16_t*, std::u16string> cases[] = {
       {u"{1}{0}{0}", u"7{1}\u00E9{1}\u00E9"},

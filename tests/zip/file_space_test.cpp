@@ -128,7 +128,19 @@ TEST_F(FileSpaceTest, RequestsGoToTheBaseOrTheCurrentDirectory) {
   EXPECT_EQ(TakeCodes(*space), Codes{Errors::NotSupported});
 }
 
-class SpeedLimitTest : public testing::Test, public PacingClock {
+// Time that passes only when the limit sleeps, or when a test says so.
+struct SteppedClock final : PacingClock {
+  milliseconds Now() override { return now; }
+  void Sleep(milliseconds duration) override {
+    now += duration;
+    slept += duration;
+  }
+
+  milliseconds now = 0ms;
+  milliseconds slept = 0ms;
+};
+
+class SpeedLimitTest : public testing::Test {
 protected:
   // Every write to it takes `writeTime`.
   struct SlowOutput final : FaultyOutput {
@@ -141,15 +153,13 @@ protected:
     SpeedLimitTest& test;
   };
 
-  milliseconds Now() override { return now; }
-  void Sleep(milliseconds duration) override { now += duration; }
-
   std::unique_ptr<o_file> Limit(int64_t limit, uint32_t alignment = 1) {
     output = new SlowOutput(*this);
-    return CreateSpeedLimitator(Own(output), limit, alignment, *this);
+    return CreateSpeedLimitator(Own(output), limit, alignment, clock);
   }
 
-  milliseconds now = 0ms;
+  SteppedClock clock;
+  milliseconds& now = clock.now;
   milliseconds writeTime = 0ms;
   std::vector<size_t> chunks;
   SlowOutput* output = nullptr;
@@ -189,6 +199,40 @@ TEST_F(SpeedLimitTest, OtherLimitsAreNoneAndFailuresComeOutInFlush) {
   EXPECT_FALSE(file->Failed());
   file->Flush();
   EXPECT_EQ(TakeCodes(*file), Codes{Errors::WriteFailed});
+}
+
+// Each volume is less than a second's worth, and takes a write or two, so a limit that started over with each volume
+// would never wait. Each write to the disk takes 10 ms.
+TEST_F(FileSpaceTest, SpeedLimitHoldsForTheWholeArchiveAcrossItsVolumes) {
+  const std::string data(3 << 20, 'x');
+  SteppedClock clock;
+  const auto writeArchive = [&](int64_t volumeSize, int64_t speedLimit) {
+    StartOver();
+    clock = {};
+    disk.onTransfer = [&](int64_t, const void*, size_t) { clock.now += 10ms; };
+    const auto writer = MakeWriter({.maxVolumeSize = volumeSize, .speedLimit = speedLimit}, {}, clock);
+    writer->Write(data.data(), data.size());
+    writer->Flush();
+    EXPECT_EQ(TakeCodes(*writer), Codes{});
+  };
+  constexpr int64_t Split[] = {int64_t{256} << 10, 100'000};
+
+  // 1 MiB per second: at least the bytes before the last write, which are less than a second's worth, take their time,
+  // and no more than all of them.
+  for (const int64_t volumeSize : {UnlimitedSize, Split[0], Split[1]}) {
+    SCOPED_TRACE(volumeSize);
+    writeArchive(volumeSize, 1 << 20);
+    EXPECT_GE(clock.now, 2s);
+    EXPECT_LE(clock.slept, 3s);
+  }
+  // Writing 30 % of the time: the sleeps come near the other 70 %. One volume takes the data in one write, before which
+  // nothing is ever slept.
+  for (const int64_t volumeSize : Split) {
+    SCOPED_TRACE(volumeSize);
+    writeArchive(volumeSize, -30);
+    EXPECT_GE(clock.slept * 100, clock.now * 60);
+    EXPECT_LE(clock.slept * 100, clock.now * 70);
+  }
 }
 
 } // namespace

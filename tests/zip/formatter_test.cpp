@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
+#include "core/file/unix/time_zone.h"
 #include "core/file/zip/compression_level.h"
 #include "core/file/zip/record_times.h"
 #include "core/file/zip/volume_requests.h"
@@ -197,6 +199,50 @@ TEST_F(FormatterTest, DosTimesAreLocalAndStayWithinWhatDosCanSay) {
   for (const auto& [milliseconds, dosTime] : cases)
     EXPECT_EQ(EncodeDosDateTime(milliseconds), dosTime) << milliseconds;
   EXPECT_EQ(DecodeDosDateTime(0x526438C4), 1'614'834'368'000);
+}
+
+// The host may change TZ while it runs, and tell nobody. Each zone is set without tzset(), one after the other, and
+// a record written in it must read back as the same moment.
+TEST(RecordTimesTest, EveryConversionSeesTheZoneOfTheMoment) {
+  const char* const usual = std::getenv("TZ");
+  const std::string kept = usual ? usual : "";
+  const struct {
+    const char* zone;
+    int64_t biasMinutes; // UTC minus local time.
+  } cases[] = {{"UTC0", 0},        {"<+0545>-5:45", -345}, {"EST5", 300},
+               {"<+14>-14", -840}, {"<-0330>3:30", 210},   {"UTC0", 0}};
+  constexpr int64_t Moment = 1'614'834'368'000; // 2021-03-04 05:06:08 UTC, on an even second.
+  for (const auto& [zone, biasMinutes] : cases) {
+    setenv("TZ", zone, 1);
+    EXPECT_EQ(GetTimeZoneBias(), biasMinutes * 60'000) << zone;
+    const uint32_t dosTime = EncodeDosDateTime(Moment);
+    const int64_t localMinutes = (Moment / 60'000 - biasMinutes) % (24 * 60);
+    EXPECT_EQ(dosTime >> 5 & 0x7FF, (localMinutes / 60) << 6 | localMinutes % 60) << zone; // Hours and minutes.
+    EXPECT_EQ(DecodeDosDateTime(dosTime), Moment) << zone;
+  }
+  usual ? setenv("TZ", kept.c_str(), 1) : unsetenv("TZ");
+  tzset();
+}
+
+// Readers take the NTFS time over the DOS one. A time that a FILETIME cannot hold becomes the nearest that it can,
+// as in the DOS field; 0 stays "not known", so the earliest is one millisecond after it.
+TEST(RecordTimesTest, NtfsTimesStayWithinWhatAFileTimeCanSay) {
+  constexpr uint64_t Earliest = 10'000;                  // 1601-01-01 00:00:00.001 UTC.
+  constexpr uint64_t Latest = 9'223'372'036'854'770'000; // 30828-09-14 02:48:05.477 UTC.
+  constexpr int64_t LatestMilliseconds = 910'692'730'085'477;
+  const std::pair<int64_t, uint64_t> cases[] = {
+      {0, 0},
+      {1, 116'444'736'000'010'000},
+      {-11'644'473'599'999, Earliest},
+      {-11'644'473'600'000, Earliest},
+      {-30'610'224'000'000, Earliest}, // The year 1000.
+      {INT64_MIN, Earliest},
+      {LatestMilliseconds, Latest},
+      {LatestMilliseconds + 1, Latest},
+      {INT64_MAX, Latest},
+  };
+  for (const auto& [milliseconds, fileTime] : cases)
+    EXPECT_EQ(EncodeFileTime(milliseconds), fileTime) << milliseconds;
 }
 
 TEST(CodepageConverterTest, EscapesWhatTheCodePageLacksAndStopsAtNul) {

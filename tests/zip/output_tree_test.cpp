@@ -17,6 +17,7 @@ using Testing::FaultyOutput;
 using Testing::FileTree;
 using testing::HasSubstr;
 using Testing::Judge;
+using testing::Not;
 
 class OutputTreeTest : public testing::Test {
 protected:
@@ -56,6 +57,35 @@ TEST_F(OutputTreeTest, OtherToolsExtractWhatWasWritten) {
 TEST_F(OutputTreeTest, ANameSurvivesACodePageThatLacksIt) {
   const FileTree tree{{"é日.txt", "text"}};
   EXPECT_EQ(Extract(Judge::SevenZip, Save(Testing::ArchiveOf(tree, CompressionLevel::Default, "", "cp437"))), tree);
+}
+
+// The name field gives an unpaired surrogate as the code page's escape. The Unicode path field, which readers prefer,
+// could only hold it as bytes that are not UTF-8, and then name something else: it is left out.
+TEST_F(OutputTreeTest, ANameWithALoneSurrogateIsTheSameToEveryReader) {
+  const auto root = CreateRoot();
+  AddFile(*root, u"lone\xD800x.txt", "a");
+  AddFile(*root, u"\u00E9\U0001F4BE.txt", "b");
+  root->Flush();
+  const auto archive = Save(output_.bytes);
+  const FileTree tree{{"lone%UD800x.txt", "a"}, {"\u00E9\U0001F4BE.txt", "b"}};
+  for (const Judge judge : Testing::AllJudges)
+    EXPECT_EQ(Extract(judge, archive), tree) << "judge " << static_cast<int>(judge);
+  const Testing::ProcessResult listing = Testing::RunProcess({"7z", "l", "-slt", archive});
+  EXPECT_THAT(listing.out, Not(HasSubstr("Extra_ERROR")));
+  EXPECT_THAT(listing.out, HasSubstr("NTFS up")) << "a well-formed name keeps its field";
+}
+
+TEST_F(OutputTreeTest, TimesBeyondWhatTheRecordsHoldReadAsTheNearestThatTheyDo) {
+  const auto root = CreateRoot();
+  for (const int64_t time : {INT64_MAX, int64_t{-30'610'224'000'000}}) { // And the year 1000.
+    const auto file = root->CreateFile({.name = u"a", .creationTime = time, .modificationTime = time});
+    ASSERT_TRUE(file);
+    file->Flush();
+  }
+  root->Flush();
+  const std::string listing = Testing::RunProcess({"7z", "l", "-slt", Save(output_.bytes)}).out;
+  EXPECT_THAT(listing, HasSubstr("Modified = 30828-09-14 02:48:05.4770000\nCreated = 30828-09-14 02:48:05.4770000\n"));
+  EXPECT_THAT(listing, HasSubstr("Modified = 1601-01-01 00:00:00.0010000\nCreated = 1601-01-01 00:00:00.0010000\n"));
 }
 
 TEST_F(OutputTreeTest, WritesOfAnySizeAddUp) {

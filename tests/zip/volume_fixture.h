@@ -30,10 +30,12 @@ protected:
   using Listener = std::function<void(ArchiveCallback&)>;
 
   // Writes "a.zip" on the faulty disk.
-  std::unique_ptr<o_file> MakeWriter(const backupmedia::VolumeWriterOptions& options = {}, Listener listener = {}) {
+  std::unique_ptr<o_file> MakeWriter(const backupmedia::VolumeWriterOptions& options = {}, Listener listener = {},
+                                     backupmedia::PacingClock& clock = backupmedia::PacingClock::System()) {
     Common::Error error = SomeError(1);
     auto writer = FileZ::CreateMultiFileZipArchiveWriter(
-        &faultyDir, u"a.zip", listener ? std::make_unique<Callback>(std::move(listener)) : nullptr, options, error);
+        &faultyDir, u"a.zip", listener ? std::make_unique<Callback>(std::move(listener)) : nullptr, options, error,
+        clock);
     EXPECT_EQ(CodesOf(error), Codes{});
     return writer;
   }

@@ -23,9 +23,9 @@ uint64_t AtLeastZero(int64_t size) { return static_cast<uint64_t>(std::max<int64
 
 class FileSpaceWrapper final : public ExtendedFileSpace {
 public:
-  FileSpaceWrapper(std::unique_ptr<o_dir> base, const VolumeWriterOptions& options)
-      : base_(std::move(base)), directoryRequest_(options.directoryRequest), sizeLimit_(options.maxVolumeSize),
-        speedLimit_(options.speedLimit), reserve_(options.freeSpaceReserve) {
+  FileSpaceWrapper(std::unique_ptr<o_dir> base, const VolumeWriterOptions& options, PacingClock& clock)
+      : base_(std::move(base)), directoryRequest_(options.directoryRequest), clock_(clock),
+        sizeLimit_(options.maxVolumeSize), speedLimit_(options.speedLimit), reserve_(options.freeSpaceReserve) {
     const char16_t* here = u".";
     ChangeDirectory(&here);
   }
@@ -128,7 +128,10 @@ public:
       break;
     case IoctlCode::SetLimits:
       sizeLimit_ = static_cast<SetLimitsRequest*>(request)->sizeLimit;
-      speedLimit_ = static_cast<SetLimitsRequest*>(request)->speedLimit;
+      if (const int64_t speedLimit = static_cast<SetLimitsRequest*>(request)->speedLimit; speedLimit != speedLimit_) {
+        speedLimit_ = speedLimit;
+        speedPace_.reset();
+      }
       TakeLastError();
       break;
     case IoctlCode::SetCredentials:
@@ -184,7 +187,12 @@ private:
 
   // Null when memory runs out.
   std::unique_ptr<FileProxy> Wrap(std::unique_ptr<o_file> file, uint64_t minimum, uint64_t free) {
-    file = CreateSpeedLimitator(std::move(file), speedLimit_, alignment_);
+    if (!speedPace_ && IsSpeedLimit(speedLimit_)) {
+      speedPace_ = CreateSpeedLimit(speedLimit_, clock_);
+      if (!speedPace_)
+        return nullptr;
+    }
+    file = CreateSpeedLimitator(std::move(file), speedPace_, alignment_);
     if (!file)
       return nullptr;
     const uint64_t limit = std::max(AlignDown(AtLeastZero(sizeLimit_), alignment_), minimum);
@@ -199,6 +207,7 @@ private:
 
   const std::unique_ptr<o_dir> base_;
   const bool directoryRequest_;
+  PacingClock& clock_;
   std::unique_ptr<o_dir> current_; // Null only when the base could not be entered.
   std::u16string path_;            // Of current_, from the base.
   FileFactory* factory_ = nullptr; // Belongs to current_.
@@ -208,16 +217,18 @@ private:
   FileProxy* lastProxy_ = nullptr;
   int64_t sizeLimit_;
   int64_t speedLimit_;
+  // Kept by all volumes of the space together, until the limit changes: a volume is no reason to start over.
+  std::shared_ptr<SpeedLimit> speedPace_;
   int64_t reserve_;
 };
 
 } // namespace
 
 std::unique_ptr<ExtendedFileSpace> CreateFileSpaceWrapper(std::unique_ptr<o_dir> directory,
-                                                          const VolumeWriterOptions& options) {
+                                                          const VolumeWriterOptions& options, PacingClock& clock) {
   if (!directory)
     return nullptr;
-  return std::make_unique<FileSpaceWrapper>(std::move(directory), options);
+  return std::make_unique<FileSpaceWrapper>(std::move(directory), options, clock);
 }
 
 } // namespace backupmedia

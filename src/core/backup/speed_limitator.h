@@ -34,11 +34,25 @@ protected:
   ~SpeedLimitatorBase() = default;
 };
 
-// Slows down the writes to `file`. A positive limit is in bytes per second, written in chunks that are multiples of
-// `alignment`; -99 to -1 is the percentage of the time that may be spent writing; anything else gives `file` itself.
-// Null when memory runs out.
+// A positive limit is in bytes per second; -99 to -1 is the percentage of the time that may be spent writing;
+// anything else is no limit.
+bool IsSpeedLimit(int64_t limit);
+
+// The pace of one limit, kept over every file that it is given to: the volumes of one archive, written one after the
+// other, keep the limit together, whatever their size. Not guarded: one writer at a time. `clock` must outlive it.
+class SpeedLimit;
+
+// Null when `limit` is none, or when memory runs out.
+std::shared_ptr<SpeedLimit> CreateSpeedLimit(int64_t limit, PacingClock& clock = PacingClock::System());
+
+// Slows down the writes to `file` to the pace of `limit`, in chunks that are multiples of `alignment` under a limit
+// in bytes; a null limit gives `file` itself. Null when memory runs out.
 //
 // A failure of `file` shows as a short write, and as the error of the next Flush.
+std::unique_ptr<o_file> CreateSpeedLimitator(std::unique_ptr<o_file> file, std::shared_ptr<SpeedLimit> limit,
+                                             uint32_t alignment);
+
+// The same for one file alone, under a limit of its own.
 std::unique_ptr<o_file> CreateSpeedLimitator(std::unique_ptr<o_file> file, int64_t limit, uint32_t alignment,
                                              PacingClock& clock = PacingClock::System());
 

@@ -38,7 +38,32 @@ size_t DecodeSequence(const uint8_t* bytes, size_t available, char32_t& value) {
   return length;
 }
 
+constexpr bool IsSurrogate(char32_t unit) { return (unit & 0xF800) == 0xD800; }
+
+// Hands `found` the position of each surrogate without its partner, while it returns true. False when it was stopped.
+template <typename Found>
+bool ForEachLoneSurrogate(std::u16string_view text, Found found) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
+      ++i;
+    else if (IsSurrogate(text[i]) && !found(i))
+      return false;
+  }
+  return true;
+}
+
 } // namespace
+
+bool IsWellFormedUtf16(std::u16string_view text) {
+  return ForEachLoneSurrogate(text, [](size_t) { return false; });
+}
+
+void ReplaceLoneSurrogates(std::u16string& text) {
+  ForEachLoneSurrogate(text, [&text](size_t position) {
+    text[position] = ReplacementCharacter;
+    return true;
+  });
+}
 
 bool Utf16ToUtf8(std::string& output, const char16_t* source, size_t count) {
   output.clear();

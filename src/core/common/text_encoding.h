@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace Common {
 
@@ -14,6 +15,13 @@ bool Utf16ToUtf8(std::string& output, const char16_t* source, size_t count);
 
 // Replaces `output` and tells whether the input was well-formed. What cannot be decoded becomes U+FFFD.
 bool Utf8ToUtf16(std::u16string& output, const char* source, size_t count);
+
+// Whether every surrogate has its partner, which any strict reader of UTF-16 or of its UTF-8 form asks for.
+bool IsWellFormedUtf16(std::u16string_view text);
+
+// Puts U+FFFD in place of each surrogate that has no partner, as readers show such a unit; nothing else changes.
+// For text that leaves the module: the converters above keep lone surrogates, so that a text comes back as it went.
+void ReplaceLoneSurrogates(std::u16string& text);
 
 // Null gives the empty text.
 std::string ToUtf8(const char16_t* text);

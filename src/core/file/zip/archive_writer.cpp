@@ -314,15 +314,16 @@ private:
 };
 
 // Null leaves the reason in `error`. On success `name` is advanced to its last part.
-std::unique_ptr<backupmedia::ExtendedFileSpace>
-OpenFileSpace(o_dir& directory, const char16_t*& name, backupmedia::VolumeWriterOptions options, Common::Error& error) {
+std::unique_ptr<backupmedia::ExtendedFileSpace> OpenFileSpace(o_dir& directory, const char16_t*& name,
+                                                              backupmedia::VolumeWriterOptions options,
+                                                              Common::Error& error, backupmedia::PacingClock& clock) {
   const std::unique_ptr<o_dir> parent(directory.OpenParentDir(&name));
   if (!parent) {
     error = directory.TakeLastError();
     return nullptr;
   }
   options.directoryRequest = false;
-  auto space = backupmedia::CreateFileSpaceWrapper(std::unique_ptr<o_dir>(parent->OpenDir(u".")), options);
+  auto space = backupmedia::CreateFileSpaceWrapper(std::unique_ptr<o_dir>(parent->OpenDir(u".")), options, clock);
   if (!space) {
     error = parent->TakeLastError();
     return nullptr;
@@ -337,9 +338,9 @@ OpenFileSpace(o_dir& directory, const char16_t*& name, backupmedia::VolumeWriter
 std::unique_ptr<o_file> CreateMultiFileZipArchiveWriter(o_dir* directory, const char16_t* name,
                                                         std::unique_ptr<ArchiveCallback> callback,
                                                         const backupmedia::VolumeWriterOptions& options,
-                                                        Common::Error& error) {
+                                                        Common::Error& error, backupmedia::PacingClock& clock) {
   error = Common::SuccessError;
-  auto space = directory ? OpenFileSpace(*directory, name, options, error) : nullptr;
+  auto space = directory ? OpenFileSpace(*directory, name, options, error, clock) : nullptr;
   if (ArchiveSource.Check(space != nullptr, "Filespace.get()", 243))
     return std::make_unique<MultiFileZipArchiveWriter>(std::move(space), name, std::move(callback), options);
   if (!error.Failed())

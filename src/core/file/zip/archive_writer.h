@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/backup/archive_callback.h"
+#include "core/backup/speed_limitator.h"
 #include "core/backup/volume_writer_options.h"
 #include "core/common/error.h"
 #include "core/include/file/dir.h"
@@ -22,9 +23,11 @@ namespace FileZ {
 // Flush finishes the archive and gives the last volume its final name; if it leaves no error, every byte that Write
 // accepted is on disk. A failure of the archive is for good: taking the error does not clear it, every later
 // operation stores it again. Destroying the writer removes the volumes unless Flush has succeeded.
-std::unique_ptr<o_file> CreateMultiFileZipArchiveWriter(o_dir* directory, const char16_t* name,
-                                                        std::unique_ptr<ArchiveCallback> callback,
-                                                        const backupmedia::VolumeWriterOptions& options,
-                                                        Common::Error& error);
+//
+// `clock` keeps the options' speed limit, and must outlive the writer.
+std::unique_ptr<o_file>
+CreateMultiFileZipArchiveWriter(o_dir* directory, const char16_t* name, std::unique_ptr<ArchiveCallback> callback,
+                                const backupmedia::VolumeWriterOptions& options, Common::Error& error,
+                                backupmedia::PacingClock& clock = backupmedia::PacingClock::System());
 
 } // namespace FileZ

@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <optional>
+#include <string_view>
 #include <type_traits>
 
 #include "core/common/text_encoding.h"
@@ -19,7 +21,7 @@ namespace Errors = FileSystem::Errors;
 
 constexpr Common::SourceFile Source{"zip_lowlevel"};
 
-// The central record repeats the name in UTF-8 among its extra fields.
+// The central record may repeat the name in UTF-8 among its extra fields.
 constexpr size_t MaxUtf8NameLength = MaxFieldLength - sizeof(Zip64Field) - sizeof(NtfsField) - sizeof(UnicodePathField);
 
 template <typename Record>
@@ -53,6 +55,16 @@ std::string DescriptorOf(const ZipEntryInfo& entry) {
                                       .uncompressedSize = static_cast<Size>(entry.uncompressedSize)});
 }
 
+// The name as the Unicode path field gives it, which readers take over the name field: only where both can name the
+// same thing. A lone surrogate has no UTF-8 form, and the converter writes it as its escape instead.
+std::optional<std::string> UnicodePathOf(const std::u16string& name) {
+  // Like the converter, stop at U+0000.
+  const std::u16string_view text(name.c_str());
+  if (!Common::IsWellFormedUtf16(text))
+    return std::nullopt;
+  return Common::ToUtf8(name);
+}
+
 std::string CentralExtraFieldsOf(const ZipEntryInfo& entry, const std::string& encodedName) {
   std::string fields;
   if (CentralRecordNeedsZip64(entry)) {
@@ -65,11 +77,13 @@ std::string CentralExtraFieldsOf(const ZipEntryInfo& entry, const std::string& e
                                         .access = EncodeFileTime(entry.accessTime),
                                         .creation = EncodeFileTime(entry.creationTime)}});
 
-  const std::string utf8Name = Common::ToUtf8(entry.name);
-  const auto size = static_cast<uint16_t>(sizeof(UnicodePathField) - sizeof(FieldHead) + utf8Name.size());
+  const std::optional<std::string> path = UnicodePathOf(entry.name);
+  if (!path)
+    return fields;
+  const auto size = static_cast<uint16_t>(sizeof(UnicodePathField) - sizeof(FieldHead) + path->size());
   const auto nameCrc =
       static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(encodedName.data()), encodedName.size()));
-  return fields + BytesOf(UnicodePathField{.head = {UnicodePathField::Tag, size}, .nameCrc = nameCrc}) + utf8Name;
+  return fields + BytesOf(UnicodePathField{.head = {UnicodePathField::Tag, size}, .nameCrc = nameCrc}) + *path;
 }
 
 Common::Error TooLongError(LineTag tag) { return {Errors::CreateFailed, ZipTextTooLongKey, tag}; }
@@ -84,7 +98,7 @@ Common::Error ZipFormatter::WriteLocalHeader(o_file* output, ZipEntryInfo& entry
     return FileSystem::MakeError(Errors::WriteFailed, Source.Tag("WriteLocalHeader", 301));
 
   // A name that only the central record has no room for is refused now, while that still costs just this entry.
-  if (Common::ToUtf8(entry.name).size() > MaxUtf8NameLength)
+  if (const std::optional<std::string> path = UnicodePathOf(entry.name); path && path->size() > MaxUtf8NameLength)
     return TooLongError(Source.Tag("WriteLocalHeader", 305));
   std::string name;
   if (Common::Error error = converter_->EncodeString(name, entry.name); error.Failed())

@@ -30,6 +30,9 @@ struct ZipEntryInfo {
 // directory, then the end records. Someone else writes an entry's data in between, and must be done before the
 // descriptor. Not guarded.
 //
+// A central record repeats its name in UTF-8 in a Unicode path field, unless the name has a surrogate without its
+// partner: such a unit has no UTF-8 form, and the name field holds the converter's escape for it.
+//
 // An error of the output is taken from it and returned. A name or comment that is too long is refused with
 // Errors::CreateFailed, and nothing of its record is written.
 class ZipFormatter : Common::NonCopyable {

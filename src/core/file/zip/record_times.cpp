@@ -1,6 +1,7 @@
 #include "core/file/zip/record_times.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 
 #include "core/file/unix/time_zone.h"
@@ -14,6 +15,10 @@ constexpr int LastDosYear = FirstDosYear + 127;
 constexpr uint64_t TicksPerMillisecond = 10'000;
 constexpr int64_t MillisecondsFrom1601To1970 = 11'644'473'600'000;
 constexpr int64_t MillisecondsFrom1970To1980 = 315'532'800'000;
+
+// A FILETIME is signed to those who read it. The earliest is one millisecond past 0, which means "not known".
+constexpr int64_t FirstFileTimeMilliseconds = 1 - MillisecondsFrom1601To1970;
+constexpr int64_t LastFileTimeMilliseconds = INT64_MAX / TicksPerMillisecond - MillisecondsFrom1601To1970;
 
 constexpr uint32_t PackDosTime(uint32_t year, uint32_t month, uint32_t day, uint32_t hour, uint32_t minute,
                                uint32_t second) {
@@ -29,6 +34,9 @@ constexpr uint32_t LastDosTime = PackDosTime(LastDosYear, 12, 31, 23, 59, 59);
 uint32_t EncodeDosDateTime(int64_t milliseconds) {
   const time_t seconds = milliseconds / 1000;
   tm local{};
+  // localtime_r, unlike mktime, need not look at TZ again: without this, a zone changed at run time would be seen by
+  // the reading half only.
+  tzset();
   if (!localtime_r(&seconds, &local) || local.tm_year < FirstDosYear)
     return FirstDosTime;
   if (local.tm_year > LastDosYear)
@@ -52,10 +60,12 @@ int64_t DecodeDosDateTime(uint32_t dosTime) {
 uint64_t EncodeFileTime(int64_t milliseconds) {
   if (milliseconds == 0)
     return 0;
-  return (static_cast<uint64_t>(milliseconds) + MillisecondsFrom1601To1970) * TicksPerMillisecond;
+  const int64_t clamped = std::clamp(milliseconds, FirstFileTimeMilliseconds, LastFileTimeMilliseconds);
+  return static_cast<uint64_t>(clamped + MillisecondsFrom1601To1970) * TicksPerMillisecond;
 }
 
 int64_t DecodeFileTime(uint64_t fileTime) {
+  // 1980-01-01 00:00 in the writer's zone, which ours only guesses; the guess is taken once, on the first read.
   static const uint64_t UnsetTime = EncodeFileTime(MillisecondsFrom1970To1980 + GetTimeZoneBias());
   if (fileTime == 0 || fileTime == UnsetTime)
     return 0;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/common/number_text.h"
+#include "core/common/text_encoding.h"
 #include "core/file/memory_file.h"
 #include "enterprise/common/logging/dml/file_content.h"
 #include "enterprise/common/logging/dml/log_records.h"
@@ -44,7 +45,9 @@ public:
     LogEntry entry(factory_, nullptr);
     entry.SetCode(row.Code);
     entry.SetSeverity(row.Severity);
-    entry.SetMessage(row.Message);
+    std::u16string message = row.Message;
+    Common::ReplaceLoneSurrogates(message);
+    entry.SetMessage(message);
     entry.SetTimestamp(row.Time);
     Por::Util::AddProperty(*entries_, EntryKey(count_++), entry.CopyWithoutNilMarks(), factory_);
   }
@@ -65,6 +68,7 @@ class StreamOutput : public OutputFormat {
 public:
   void Write(const LogRow& row) final {
     line_.assign(row.Message).append(u"\r\n");
+    Common::ReplaceLoneSurrogates(line_);
     WriteBytes(line_.data(), line_.size() * sizeof(char16_t));
   }
 

@@ -8,7 +8,8 @@
 
 namespace Logging {
 
-// Turns the rows of one request into its answers. Failures are thrown as Common::Error.
+// Turns the rows of one request into its answers. Failures are thrown as Common::Error. A message's surrogates without
+// a partner are answered as U+FFFD, so that every answer is valid UTF-16.
 class OutputFormat : Common::NonCopyable {
 public:
   virtual ~OutputFormat() = default;
