@@ -1,9 +1,17 @@
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <barrier>
 #include <csignal>
+#include <cstdio>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "core/common/unix/event.h"
@@ -76,6 +84,121 @@ TEST(Event, AWaiterCancelledInsideItsWaitLeavesNothingBehind) {
   thread.join();
   event.Set();
   EXPECT_TRUE(event.Wait(0)) << "the signal went to the cancelled waiter";
+}
+
+// Whether the thread is blocked in a condition wait, as a listed waiter is, and not on a lock on its way into Wait.
+// A test may destroy an event under its waiters only once each is listed: one still on its way in would find the
+// event gone. False when the system does not tell.
+bool BlocksInAConditionWait(pid_t thread) {
+  const std::string path = "/proc/self/task/" + std::to_string(thread) + "/syscall";
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0)
+    return false;
+  char text[256] = {};
+  const ssize_t length = read(descriptor, text, sizeof text - 1);
+  close(descriptor);
+  long call = -1;
+  unsigned long word = 0;
+  unsigned long operation = 0;
+  return length > 0 && std::sscanf(text, "%ld %lx %lx", &call, &word, &operation) == 3 && call == SYS_futex &&
+         (operation & FUTEX_CMD_MASK) == FUTEX_WAIT_BITSET;
+}
+
+void AwaitConditionWait(const std::atomic<pid_t>& thread) {
+  while (thread == 0 || !BlocksInAConditionWait(thread))
+    std::this_thread::yield();
+}
+
+// Runs a scenario that gives its number of faults in a child with a time limit: a waiter that touches a destroyed
+// event may hang as well as crash. A report the scenario did not take counts as a fault.
+void ExpectNoFaultInAChild(const std::function<int()>& scenario) {
+  EXPECT_EXIT(
+      {
+        alarm(30);
+        Testing::StartTraceLog();
+        const int faults = scenario();
+        std::_Exit(faults + static_cast<int>(Testing::TakeAssertions().size()));
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// Rounds of one event each: every waiter blocks on it, it is set until each has been woken, and the first thread
+// through destroys it at once while the others are still on their way out of Wait.
+int RunRoundsWhereTheFirstThroughDestroys(bool manualReset, int waiters, int rounds) {
+  std::atomic<int> faults = 0;
+  std::vector<std::atomic<pid_t>> threads(waiters);
+  Event* event = nullptr;
+  std::atomic<int> through = 0;
+  std::atomic<bool> setting = false;
+  std::barrier step(waiters + 1);
+  {
+    std::vector<std::jthread> pool;
+    for (int i = 0; i < waiters; ++i) {
+      pool.emplace_back([&, i] {
+        threads[i] = gettid();
+        for (int round = 0; round < rounds; ++round) {
+          step.arrive_and_wait();
+          if (!event->Wait())
+            ++faults;
+          if (through++ == 0) {
+            while (!manualReset && setting) // An automatic reset takes one Set per waiter, the last of them after this.
+              std::this_thread::yield();
+            delete event;
+          }
+          step.arrive_and_wait();
+        }
+      });
+    }
+    for (int round = 0; round < rounds; ++round) {
+      event = new Event(manualReset, false);
+      through = 0;
+      setting = true;
+      step.arrive_and_wait();
+      for (const std::atomic<pid_t>& thread : threads)
+        AwaitConditionWait(thread);
+      for (int set = 0; set < (manualReset ? 1 : waiters); ++set)
+        event->Set();
+      setting = false;
+      step.arrive_and_wait();
+    }
+  }
+  return faults;
+}
+
+// A thread destroys the event under another that is still waiting, which runs out of time. One fault unless the
+// waiter gave up alone and the destruction was reported once.
+int DestroyUnderAWaiter() {
+  auto event = std::make_unique<Event>(true, false);
+  std::atomic<pid_t> waiter = 0;
+  bool woken = true;
+  std::jthread thread([&waiter, &woken, &awaited = *event] {
+    waiter = gettid();
+    woken = awaited.Wait(100);
+  });
+  AwaitConditionWait(waiter);
+  event.reset();
+  thread.join();
+  const std::vector<std::string> reports = Testing::TakeAssertions();
+  return woken || reports.size() != 1 ||
+         reports[0].find("Destroying Event which is being Wait()'ed for") == std::string::npos;
+}
+
+bool CanSeeWhereThreadsBlock() { return access("/proc/thread-self/syscall", R_OK) == 0; }
+
+TEST(Event, TheFirstWaiterThroughMayDestroyItWhileTheOthersLeave) {
+  if (!CanSeeWhereThreadsBlock())
+    GTEST_SKIP() << "needs the system to tell where a thread blocks";
+  for (const bool manualReset : {true, false}) {
+    SCOPED_TRACE(manualReset ? "manual reset" : "automatic reset");
+    ExpectNoFaultInAChild([manualReset] { return RunRoundsWhereTheFirstThroughDestroys(manualReset, 8, 200); });
+  }
+}
+
+// What a waiter knows is its own: one whose event is destroyed under it runs out of time without touching it.
+TEST(Event, OneDestroyedWhileAThreadWaitsIsReportedAndLeavesThatThreadItsTimeLimit) {
+  if (!CanSeeWhereThreadsBlock())
+    GTEST_SKIP() << "needs the system to tell where a thread blocks";
+  ExpectNoFaultInAChild(DestroyUnderAWaiter);
 }
 
 template <typename Lockable>
