@@ -12,21 +12,23 @@
 
 // The one way from the module into a host object: job controls and handlers, the lock host, locks and their tokens,
 // the post-office registry, the unit factory, trace sinks, the logging library and the language events. A host object
-// is code the module cannot see, so a call is named after the place it is made from, and that place alone decides
-// what may leave it:
+// is code the module cannot see, so a call is named after what its caller may let pass, and that alone decides what
+// leaves it:
 //
-//   thrown by the host      | Open: anywhere else      | Settle: catch block, answer | Close: destructor
-//   ------------------------+--------------------------+-----------------------------+--------------------------
-//   Common::Error           | passes on                | returned                    | returned
-//   std::exception          | passes on                | returned, described         | returned, described
-//   a type of the host's    | passes on                | returned, described         | returned, described
-//   forced unwind           | passes on                | passes on                   | none: the thread's
-//                           |                          |                             | cancellation waits until
-//                           |                          |                             | the call has returned
+//   thrown by the host      | Open            | Settle               | Close: destructor, catch block, answer
+//   ------------------------+-----------------+----------------------+-----------------------------------------
+//   Common::Error           | passes on       | returned             | returned
+//   std::exception          | passes on       | returned, described  | returned, described
+//   a type of the host's    | passes on       | returned, described  | returned, described
+//   forced unwind           | passes on       | passes on            | none: the thread's cancellation waits
+//                           |                 |                      | until the call has returned
 //
+// A destructor can neither swallow a forced unwind nor pass it on, and a catch block cannot even catch one, so a call
+// made from either, or from an answer that the host's thread delivers into the module, is a closed call. A forced
+// unwind that comes all the same (the host ends its thread inside the call) ends the process there.
 // Open runs the caller's undo before anything passes on, so that what the host granted before it threw is given back;
-// Leaving runs the caller's end of its work before a cancellation of the thread passes on.
-// A plain call in an ordinary place with nothing to undo is an open call already, and needs no wrapper.
+// Leaving runs the caller's end of its work before a cancellation of the thread passes on. A plain call in an
+// ordinary place with nothing to undo is an open call already, and needs no wrapper.
 // How answers are taken (one, only while the run waits; the rest given back) is `Async::AnswerGate`'s rule.
 namespace Common::HostCall {
 
@@ -86,9 +88,9 @@ decltype(auto) Leaving(Call&& call, Leave&& leave) {
   }
 }
 
-// A call in a catch block, or in an answer that the host's thread delivers into the module: nothing but a forced
-// unwind leaves it, which must pass on, since stopping it aborts the process. The call's own error (for calls that
-// answer with one) or what it threw is the result.
+// A call in an ordinary place whose failure the caller goes on from: nothing but a forced unwind leaves it, which
+// must pass on, since stopping it aborts the process. The call's own error (for calls that answer with one) or what
+// it threw is the result. Never in a catch block: catching a forced unwind there ends the process.
 template <typename Call, Description Describe>
 Error Settle(Call&& call, Describe&& describe) {
   try {
@@ -115,9 +117,9 @@ private:
   int previous_ = PTHREAD_CANCEL_ENABLE;
 };
 
-// A call in a destructor, which can neither swallow a thread's cancellation nor pass it on: the cancellation waits
-// until the call has returned, and takes effect at the next cancellation point after. Otherwise as Settle. A forced
-// unwind that comes all the same (the host ends the thread inside the call) would end the process from a destructor.
+// A call where nothing may leave: a destructor, a catch block, an answer on the host's thread. The thread's
+// cancellation waits until the call has returned, and takes effect at the next cancellation point after; otherwise
+// as Settle.
 template <typename Call, Description Describe>
 Error Close(Call&& call, Describe&& describe) {
   const CancellationDeferred deferred;

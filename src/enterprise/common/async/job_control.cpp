@@ -31,8 +31,7 @@ constinit std::atomic<uint64_t> LastJobControlId{0};
 // passing on, so it is traced instead.
 template <typename End>
 void EndWhileAnExceptionPasses(End end) {
-  const JobControl::FinishExceptionDescription description;
-  const Common::Error failure = Common::HostCall::Settle(end, Describing(description));
+  const Common::Error failure = Common::HostCall::Close(end, DescribeHostThrow);
   if (failure.Failed())
     Common::TraceError(Common::TraceLevel::Failure, failure);
 }

@@ -27,9 +27,6 @@ void TraceFailure(const Common::Error& outcome) {
     Common::TraceError(calledOff ? Common::TraceLevel::Handled : Common::TraceLevel::Failure, outcome);
 }
 
-const Async::JobControl::PerformExceptionDescription Description;
-const auto Describe = Async::Describing(Description);
-
 // One call of the registry, holding what the call refers to. The registry may keep the handler beyond the call, and
 // answer late, twice or from inside the call: the run takes one answer, and only while it waits for it. A call that
 // the run gave up on stays parked until the registry answers it, and a registration that comes so late is undone, so
@@ -99,7 +96,7 @@ private:
   void Settle(const Common::Error& result) {
     if (!postOffice_ || result.Failed())
       return Unpark(*this);
-    TraceFailure(Common::HostCall::Settle([&] { registry_.Unregister(id_, undo_); }, Describe));
+    TraceFailure(Common::HostCall::Close([&] { registry_.Unregister(id_, undo_); }, Async::DescribeHostThrow));
   }
 
   static Common::Mutex& ParkingLock() {
@@ -137,22 +134,24 @@ PostOfficeRegistration::PostOfficeRegistration(PostOfficeRegistry& registry, std
                                                ViewSpec spec)
     : registry_(registry), postOffice_(std::move(postOffice)), spec_(std::move(spec)) {
   const auto call = std::make_shared<RegistryCall>(registry_, postOffice_, spec_);
-  const auto undoAnswered = [&] {
-    if (!call->Registered())
-      return;
+  const Common::Error outcome = Common::HostCall::Open(
+      [&] { return call->Run(); },
+      [&] {
+        if (call->Registered()) {
+          id_ = call->Id();
+          TraceFailure(Common::HostCall::Close([&] { return Unregister(); }, Async::DescribeHostThrow));
+        }
+      });
+  if (call->Registered()) {
     id_ = call->Id(); // Written by the answer that the run took; a late answer may be writing it still.
-    TraceFailure(Common::HostCall::Settle([&] { return Unregister(); }, Describe));
-  };
-  const Common::Error outcome = Common::HostCall::Open([&] { return call->Run(); }, undoAnswered);
-  if (outcome.Failed())
-    undoAnswered();
-  else if (call->Registered())
-    id_ = call->Id();
+    if (outcome.Failed())
+      TraceFailure(Unregister());
+  }
   Common::ThrowIfFailed(outcome);
 }
 
 PostOfficeRegistration::~PostOfficeRegistration() {
-  TraceFailure(Common::HostCall::Close([&] { return Unregister(); }, Describe));
+  TraceFailure(Common::HostCall::Close([&] { return Unregister(); }, Async::DescribeHostThrow));
 }
 
 Common::Error PostOfficeRegistration::Unregister() { return std::make_shared<RegistryCall>(registry_, id_)->Run(); }

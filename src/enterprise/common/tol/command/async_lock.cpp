@@ -10,7 +10,6 @@
 #include "enterprise/common/async/base_job.h"
 #include "enterprise/common/async/error.h"
 #include "enterprise/common/async/job_control.h"
-#include "enterprise/common/async/operation_description.h"
 #include "enterprise/common/tol/command/command_source.h"
 #include "enterprise/common/tol/error_codes.h"
 
@@ -92,11 +91,10 @@ private:
 // Made wherever nothing may leave: a destructor, a catch block, a late answer on the host's thread. So both calls
 // are closed ones, and the release comes whatever asking for the name did.
 void ReleaseLock(Locking::AcquiredLock& lock) {
-  const Async::JobControl::FinishExceptionDescription description;
   std::u16string name;
   for (const Common::Error& failure :
-       {Common::HostCall::Close([&] { name = lock.GetName(); }, Async::Describing(description)),
-        Common::HostCall::Close([&] { lock.Release(); }, Async::Describing(description))}) {
+       {Common::HostCall::Close([&] { name = lock.GetName(); }, Async::DescribeHostThrow),
+        Common::HostCall::Close([&] { lock.Release(); }, Async::DescribeHostThrow)}) {
     if (failure.Failed())
       Common::TraceError(Common::TraceLevel::Handled,
                          Common::MakeTraceLevelError(Errors::LockNotReleased,

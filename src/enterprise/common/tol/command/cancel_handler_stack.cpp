@@ -4,7 +4,6 @@
 
 #include "core/common/host_call.h"
 #include "enterprise/common/async/job_control.h"
-#include "enterprise/common/async/operation_description.h"
 #include "enterprise/common/tol/utils/trace_failure.h"
 
 namespace Tol {
@@ -32,9 +31,8 @@ Common::Error CancelHandlerStack::Cancel(const Common::Error& reason) {
   // An exception of another type, or the cancellation of the thread, is the host's to see, but only once every
   // handler below has been told: the command's own handler is the last.
   const auto tellTheRest = [&] {
-    const Async::JobControl::FinishExceptionDescription description;
     for (next(); untold > 0; next())
-      TraceFailure([&] { return Common::HostCall::Settle(tell, Async::Describing(description)); });
+      TraceFailure([&] { return Common::HostCall::Close(tell, Async::DescribeHostThrow); });
   };
   for (; untold > 0; next())
     Common::HostCall::Open([&] { TraceFailure(tell); }, tellTheRest);

@@ -1,0 +1,131 @@
+#include <iostream>
+
+#include "enterprise/tools/log/impl/commands.h"
+#include "host/components/connectivity_provider.h"
+#include "host/components/select_argument.h"
+#include "host/runtime/settings.h"
+#include "tests/commands/command_fixture.h"
+#include "tests/support/failing_host.h"
+#include "tests/support/log_rows.h"
+
+namespace {
+
+using namespace Testing;
+
+struct Command {
+  std::string name;
+  std::function<std::unique_ptr<Tol::Command>()> make;
+  bool cancelledInTheLockStart = false; // By the host, from inside the acquisition's start.
+};
+
+std::unique_ptr<Tol::Command> Locking() {
+  auto command = std::make_unique<ScriptedCommand>();
+  command->locks = {u"B", u"A"};
+  return command;
+}
+
+const Command Commands[] = {
+    {"select", [] { return Tools::Log::MakeSelectCommand(*Host::MakeSelectArgument({})); }},
+    {"clear", [] { return Tools::Log::MakeClearCommand(); }},
+    {"configure", [] { return Tools::Log::MakeConfigureCommand(*Value(u"show")); }},
+    {"locking", Locking},
+    {"locking, cancelled", Locking, true},
+};
+
+// One run of a command against a host whose every object fails at the given call. The run ends with one result, or
+// with the exception that the host threw, or is unwound by the cancellation; and whatever the host answers late,
+// nothing stays held.
+class CommandRun final : public FailingRun {
+public:
+  CommandRun(const Command& command, int failing, HostFailure way, bool staysBroken)
+      : FailingRun(failing, way, staysBroken), way_(way), command_(command.make()), locks_(calls), logs_(calls),
+        context_(calls, components_) {
+    logs_.rows = {RowAt(1, u"one"), RowAt(2, u"two")};
+    if (command.cancelledInTheLockStart)
+      locks_.onStart = [this] { context_.Cancel({}); };
+    components_.Set<LogViewManagement::LogViewManager>(179, logs_);
+    components_.Set<Runtime::ConnectivityProvider>(185, connectivity_);
+    components_.Set<Locking::LockManager>(527, locks_);
+    Host::SetAdministrator(true);
+    Host::SetTraceListener([this](const Host::TraceRecord& record) {
+      calls.Enter("trace sink");
+      KeepTrace(record);
+    });
+    Host::SetLoggingControl([this](const std::string&) {
+      calls.Enter("logging library");
+      return std::optional<std::string>("shown");
+    });
+  }
+
+  ~CommandRun() override {
+    Host::SetLoggingControl(nullptr);
+    Host::SetTraceListener(KeepTrace);
+  }
+
+  void Run() override {
+    try {
+      outcome_ = command_->Run(context_);
+      ++results_;
+    } catch (const std::bad_alloc&) {
+      ++results_;
+      threw_ = HostFailure::StdException;
+    } catch (const HostFault&) {
+      ++results_;
+      threw_ = HostFailure::Foreign;
+    } catch (const Common::Error& error) {
+      ADD_FAILURE() << "Run threw " << testing::PrintToString(error) << ", call " << calls.sequence.size() << " of "
+                    << calls.sequence.back();
+    }
+  }
+
+  void Check() override {
+    calls.AnswerLate();
+    EXPECT_LE(results_, 1);
+    if (threw_) {
+      EXPECT_EQ(NameOf(*threw_), NameOf(Answers(way_) ? HostFailure::Error : way_)) << "another exception";
+    }
+    EXPECT_EQ(locks_.Held(), 0U) << "a lock is held";
+    EXPECT_EQ(context_.registeredHandlers, 0) << "a cancel handler is registered";
+    EXPECT_THAT(TakeAssertions(), testing::IsEmpty());
+    TakeTraces();
+  }
+
+private:
+  HostFailure way_ = HostFailure::Error;
+  std::unique_ptr<Tol::Command> command_;
+  FailingLocks locks_;
+  FailingLogs logs_;
+  Host::ConnectivityProvider connectivity_;
+  Host::ComponentTable components_;
+  FailingContext context_;
+  Common::Error outcome_;
+  int results_ = 0;
+  std::optional<HostFailure> threw_;
+};
+
+// Every call that a command makes into the host fails in turn, in every way a host may fail it.
+TEST(HostSweep, EveryCommandEndsCleanlyWhereverTheHostFails) {
+  std::vector<HostFailure> ways = {HostFailure::Error,           HostFailure::StdException, HostFailure::Foreign,
+                                   HostFailure::AnswerThenThrow, HostFailure::AnswerTwice,  HostFailure::AnswerLate};
+#ifndef __SANITIZE_ADDRESS__ // AddressSanitizer trips over the stack poison that a cancellation leaves behind.
+  ways.push_back(HostFailure::Cancel);
+#endif
+  SweepTable table;
+  for (const Command& command : Commands) {
+    for (const HostFailure way : ways) {
+      for (const bool staysBroken : {false, true}) {
+        if (staysBroken && (way == HostFailure::Cancel || Answers(way)))
+          continue;
+        SweepEveryCall(
+            command.name, way, staysBroken,
+            [&](int failing, HostFailure each, bool broken) {
+              return std::make_unique<CommandRun>(command, failing, each, broken);
+            },
+            table);
+      }
+    }
+  }
+  std::cout << table.Print();
+}
+
+} // namespace
