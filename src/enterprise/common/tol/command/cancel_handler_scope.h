@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/host_call.h"
+#include "enterprise/common/async/job_control.h"
 #include "enterprise/common/tol/command/activity_context.h"
 #include "enterprise/common/tol/utils/trace_failure.h"
 
@@ -15,7 +16,8 @@ public:
   }
 
   virtual ~CancelHandlerScope() {
-    TraceFailure([&] { return Common::HostCall::Close([&] { return context_.PopCancelHandler(); }); });
+    TraceFailure(
+        [&] { return Common::HostCall::Close([&] { return context_.PopCancelHandler(); }, Async::DescribeHostThrow); });
   }
 
 private:
