@@ -4,9 +4,7 @@
 
 #include "enterprise/common/logging/dml/dml_provider_addon.h"
 #include "enterprise/service/addon/service_addon.h"
-#include "host/runtime/settings.h"
 #include "tests/support/failing_host.h"
-#include "tests/support/trace_log.h"
 
 namespace {
 
@@ -21,37 +19,24 @@ public:
       : FailingRun(failing, way, staysBroken), way_(way), logs_(calls), registry_(calls), components_(calls, table_) {
     table_.Set<LogViewManagement::LogViewManager>(179, logs_);
     table_.Set<Dml::PostOfficeRegistry>(284, registry_);
-    Host::SetTraceListener([this](const Host::TraceRecord& record) {
-      calls.Enter("trace sink");
-      KeepTrace(record);
-    });
   }
 
-  ~ProviderRun() override { Host::SetTraceListener(KeepTrace); }
-
   void Run() override {
-    try {
+    threw_ = ThrownBy([&] {
       std::shared_ptr<Core::ServiceAddOnLifeCycle> lifeCycle =
           Common::CastTo<Core::ServiceAddOn>(*addon_)->GetLifeCycle(components_);
       if (!lifeCycle->Start().Failed())
         lifeCycle->Stop();
-      ++results_;
-    } catch (const Common::Error&) {
-      ++results_;
-    } catch (const std::bad_alloc&) {
-      ++results_;
-      threw_ = HostFailure::StdException;
-    } catch (const HostFault&) {
-      ++results_;
-      threw_ = HostFailure::Foreign;
-    }
+    });
+    ++results_;
   }
 
+  // A missing component is thrown as an error; what is no Common::Error passes as the host threw it.
   void Check() override {
     calls.AnswerLate();
     EXPECT_LE(results_, 1);
-    if (threw_) {
-      EXPECT_EQ(NameOf(*threw_), NameOf(Answers(way_) ? HostFailure::Error : way_)) << "another exception";
+    if (threw_ && *threw_ != HostFailure::Error) {
+      EXPECT_EQ(*threw_, way_) << "another exception";
     }
     EXPECT_EQ(registry_.Registrations(), 0U) << "a post office is registered";
     EXPECT_THAT(TakeAssertions(), testing::IsEmpty());
@@ -60,6 +45,7 @@ public:
 
 private:
   const HostFailure way_;
+  FailingTraceSink sink_{calls};
   const std::unique_ptr<Core::Addon> addon_ = Logging::CreateDmlProviderAddon();
   FailingLogs logs_;
   FailingRegistry registry_;
@@ -71,23 +57,11 @@ private:
 
 // Every call that the provider's registration makes into the host fails in turn, in every way a host may fail it.
 TEST(HostSweep, TheProvidersRegistrationEndsCleanlyWhereverTheHostFails) {
-  std::vector<HostFailure> ways = {HostFailure::Error,           HostFailure::StdException, HostFailure::Foreign,
-                                   HostFailure::AnswerThenThrow, HostFailure::AnswerTwice,  HostFailure::AnswerLate};
-#ifndef __SANITIZE_ADDRESS__ // AddressSanitizer trips over the stack poison that a cancellation leaves behind.
-  ways.push_back(HostFailure::Cancel);
-#endif
   SweepTable table;
-  for (const HostFailure way : ways) {
-    for (const bool staysBroken : {false, true}) {
-      if (!staysBroken || !(way == HostFailure::Cancel || Answers(way)))
-        SweepEveryCall(
-            "provider", way, staysBroken,
-            [](int failing, HostFailure each, bool broken) {
-              return std::make_unique<ProviderRun>(failing, each, broken);
-            },
-            table);
-    }
-  }
+  SweepInEveryWay(
+      "provider",
+      [](int failing, HostFailure way, bool broken) { return std::make_unique<ProviderRun>(failing, way, broken); },
+      table);
   std::cout << table.Print();
 }
 

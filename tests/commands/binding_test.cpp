@@ -8,7 +8,6 @@
 #include "host/runtime/settings.h"
 #include "tests/support/errors.h"
 #include "tests/support/failing_host.h"
-#include "tests/support/trace_log.h"
 #include "tests/support/unit_matchers.h"
 
 namespace {
@@ -157,26 +156,11 @@ TEST(Binding, ResultHoldsEveryMemberOfEveryRow) {
 class SelectResultRun final : public FailingRun {
 public:
   SelectResultRun(int failing, HostFailure way, bool staysBroken)
-      : FailingRun(failing, way, staysBroken), way_(way), factory_(calls) {
-    Host::SetTraceListener([this](const Host::TraceRecord& record) {
-      calls.Enter("trace sink");
-      KeepTrace(record);
-    });
-  }
-
-  ~SelectResultRun() override { Host::SetTraceListener(KeepTrace); }
+      : FailingRun(failing, way, staysBroken), way_(way), factory_(calls) {}
 
   void Run() override {
     unit_ = Nil();
-    try {
-      Tools::Log::WriteSelectResult(unit_, TwoRows(), factory_);
-    } catch (const Common::Error&) {
-      thrown_ = HostFailure::Error;
-    } catch (const std::bad_alloc&) {
-      thrown_ = HostFailure::StdException;
-    } catch (const HostFault&) {
-      thrown_ = HostFailure::Foreign;
-    }
+    thrown_ = ThrownBy([&] { Tools::Log::WriteSelectResult(unit_, TwoRows(), factory_); });
   }
 
   void Check() override {
@@ -187,12 +171,13 @@ public:
     }
     EXPECT_FALSE(unit_) << "a unit was left";
     if (way_ != HostFailure::Cancel) {
-      EXPECT_EQ(NameOf(thrown_.value_or(HostFailure::Cancel)), NameOf(way_)) << "the caller got another exception";
+      EXPECT_EQ(thrown_, way_) << "the caller got another exception";
     }
   }
 
 private:
   const HostFailure way_;
+  FailingTraceSink sink_{calls};
   FailingFactory factory_;
   UnitPtr unit_;
   std::optional<HostFailure> thrown_;
@@ -200,22 +185,11 @@ private:
 
 // Every call of the factory, and of the trace sink while the factory fails for good, fails in turn.
 TEST(Binding, FailureAnywhereInTheResultIsThrownAndLeavesNoUnit) {
-  std::vector<HostFailure> ways = {HostFailure::Error, HostFailure::StdException, HostFailure::Foreign};
-#ifndef __SANITIZE_ADDRESS__ // AddressSanitizer trips over the stack poison that a cancellation leaves behind.
-  ways.push_back(HostFailure::Cancel);
-#endif
   SweepTable table;
-  for (const HostFailure way : ways) {
-    for (const bool staysBroken : {false, true}) {
-      if (!staysBroken || way != HostFailure::Cancel)
-        SweepEveryCall(
-            "select result", way, staysBroken,
-            [](int failing, HostFailure each, bool broken) {
-              return std::make_unique<SelectResultRun>(failing, each, broken);
-            },
-            table);
-    }
-  }
+  SweepInEveryWay(
+      "select result",
+      [](int failing, HostFailure way, bool broken) { return std::make_unique<SelectResultRun>(failing, way, broken); },
+      table, false);
   std::cout << table.Print();
 }
 

@@ -132,9 +132,6 @@ TEST_F(CommandRun, AForeignExceptionFromRemovingTheCancelHandlerEndsNeitherTheRu
   EXPECT_EQ(TakeTracedCodes(), (Codes{0xF90007, 0xF90007}));
 }
 
-// A host's own exception type, known to no one but the host.
-struct HostFault {};
-
 // The removal of the cancel handler traces from a destructor, the reading of the agent's name from a catch block.
 TEST_F(CommandRun, ATracerThatThrowsChangesNoResult) {
   Host::SetTraceListener([](const Host::TraceRecord&) { throw HostFault(); });

@@ -47,42 +47,26 @@ public:
     components_.Set<Runtime::ConnectivityProvider>(185, connectivity_);
     components_.Set<Locking::LockManager>(527, locks_);
     Host::SetAdministrator(true);
-    Host::SetTraceListener([this](const Host::TraceRecord& record) {
-      calls.Enter("trace sink");
-      KeepTrace(record);
-    });
     Host::SetLoggingControl([this](const std::string&) {
       calls.Enter("logging library");
       return std::optional<std::string>("shown");
     });
   }
 
-  ~CommandRun() override {
-    Host::SetLoggingControl(nullptr);
-    Host::SetTraceListener(KeepTrace);
-  }
+  ~CommandRun() override { Host::SetLoggingControl(nullptr); }
 
   void Run() override {
-    try {
-      outcome_ = command_->Run(context_);
-      ++results_;
-    } catch (const std::bad_alloc&) {
-      ++results_;
-      threw_ = HostFailure::StdException;
-    } catch (const HostFault&) {
-      ++results_;
-      threw_ = HostFailure::Foreign;
-    } catch (const Common::Error& error) {
-      ADD_FAILURE() << "Run threw " << testing::PrintToString(error) << ", call " << calls.sequence.size() << " of "
-                    << calls.sequence.back();
-    }
+    threw_ = ThrownBy([&] { command_->Run(context_); });
+    ++results_;
   }
 
+  // A run returns its error; only what is no Common::Error may pass, as the host threw it.
   void Check() override {
     calls.AnswerLate();
     EXPECT_LE(results_, 1);
     if (threw_) {
-      EXPECT_EQ(NameOf(*threw_), NameOf(Answers(way_) ? HostFailure::Error : way_)) << "another exception";
+      EXPECT_NE(*threw_, HostFailure::Error) << "Run threw a Common::Error";
+      EXPECT_EQ(*threw_, way_) << "another exception";
     }
     EXPECT_EQ(locks_.Held(), 0U) << "a lock is held";
     EXPECT_EQ(context_.registeredHandlers, 0) << "a cancel handler is registered";
@@ -92,38 +76,27 @@ public:
 
 private:
   HostFailure way_ = HostFailure::Error;
+  FailingTraceSink sink_{calls};
   std::unique_ptr<Tol::Command> command_;
   FailingLocks locks_;
   FailingLogs logs_;
   Host::ConnectivityProvider connectivity_;
   Host::ComponentTable components_;
   FailingContext context_;
-  Common::Error outcome_;
   int results_ = 0;
   std::optional<HostFailure> threw_;
 };
 
 // Every call that a command makes into the host fails in turn, in every way a host may fail it.
 TEST(HostSweep, EveryCommandEndsCleanlyWhereverTheHostFails) {
-  std::vector<HostFailure> ways = {HostFailure::Error,           HostFailure::StdException, HostFailure::Foreign,
-                                   HostFailure::AnswerThenThrow, HostFailure::AnswerTwice,  HostFailure::AnswerLate};
-#ifndef __SANITIZE_ADDRESS__ // AddressSanitizer trips over the stack poison that a cancellation leaves behind.
-  ways.push_back(HostFailure::Cancel);
-#endif
   SweepTable table;
   for (const Command& command : Commands) {
-    for (const HostFailure way : ways) {
-      for (const bool staysBroken : {false, true}) {
-        if (staysBroken && (way == HostFailure::Cancel || Answers(way)))
-          continue;
-        SweepEveryCall(
-            command.name, way, staysBroken,
-            [&](int failing, HostFailure each, bool broken) {
-              return std::make_unique<CommandRun>(command, failing, each, broken);
-            },
-            table);
-      }
-    }
+    SweepInEveryWay(
+        command.name,
+        [&](int failing, HostFailure way, bool broken) {
+          return std::make_unique<CommandRun>(command, failing, way, broken);
+        },
+        table);
   }
   std::cout << table.Print();
 }

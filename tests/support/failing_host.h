@@ -22,8 +22,10 @@
 #include "enterprise/tools/log/binding/log_view_manager.h"
 #include "host/components/activity_context.h"
 #include "host/components/component_table.h"
+#include "host/runtime/settings.h"
 #include "tests/support/bare_host.h"
 #include "tests/support/errors.h"
+#include "tests/support/trace_log.h"
 #include "tests/support/units.h"
 
 // A host whose every object counts its calls, and fails the k-th of them in one of the ways a real host may.
@@ -466,5 +468,49 @@ inline void SweepEveryCall(const std::string& subject, HostFailure way, bool sta
       table.Add(subject, object, way);
   }
 }
+
+// Fails every call of a run in every way: once in each way, and for good in those that throw. The ways that answer
+// are tried where `answering`; a cancellation where the sanitizer allows it.
+inline void SweepInEveryWay(const std::string& subject, const FailingRunMaker& make, SweepTable& table,
+                            bool answering = true) {
+  std::vector<HostFailure> ways = {HostFailure::Error, HostFailure::StdException, HostFailure::Foreign};
+  if (answering)
+    ways.insert(ways.end(), {HostFailure::AnswerThenThrow, HostFailure::AnswerTwice, HostFailure::AnswerLate});
+#ifndef __SANITIZE_ADDRESS__ // AddressSanitizer trips over the stack poison that a cancellation leaves behind.
+  ways.push_back(HostFailure::Cancel);
+#endif
+  for (const HostFailure way : ways) {
+    SweepEveryCall(subject, way, false, make, table);
+    if (way != HostFailure::Cancel && !Answers(way))
+      SweepEveryCall(subject, way, true, make, table);
+  }
+}
+
+// Runs `run`, and tells which way of failing the exception that it let out shows: none when it returned.
+template <typename Run>
+std::optional<HostFailure> ThrownBy(Run&& run) {
+  try {
+    run();
+    return std::nullopt;
+  } catch (const Common::Error&) {
+    return HostFailure::Error;
+  } catch (const std::bad_alloc&) {
+    return HostFailure::StdException;
+  } catch (const HostFault&) {
+    return HostFailure::Foreign;
+  }
+}
+
+// Stands in for the host's trace sink while it exists: a trace is a call that may fail too.
+class FailingTraceSink : Common::NonCopyable {
+public:
+  explicit FailingTraceSink(HostCalls& calls) {
+    Host::SetTraceListener([&calls](const Host::TraceRecord& record) {
+      calls.Enter("trace sink");
+      KeepTrace(record);
+    });
+  }
+  ~FailingTraceSink() { Host::SetTraceListener(KeepTrace); }
+};
 
 } // namespace Testing
