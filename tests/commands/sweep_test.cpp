@@ -1,6 +1,8 @@
 #include <iostream>
 
+#include "enterprise/common/async/synchronization_callback.h"
 #include "enterprise/tools/log/impl/commands.h"
+#include "ext/async_service.h"
 #include "host/components/connectivity_provider.h"
 #include "host/components/select_argument.h"
 #include "host/runtime/settings.h"
@@ -16,6 +18,7 @@ struct Command {
   std::string name;
   std::function<std::unique_ptr<Tol::Command>()> make;
   bool cancelledInTheLockStart = false; // By the host, from inside the acquisition's start.
+  bool cancelledWhileWaiting = false;   // By the host, from the callback before the run waits for a lock.
 };
 
 std::unique_ptr<Tol::Command> Locking() {
@@ -29,7 +32,31 @@ const Command Commands[] = {
     {"clear", [] { return Tools::Log::MakeClearCommand(); }},
     {"configure", [] { return Tools::Log::MakeConfigureCommand(*Value(u"show")); }},
     {"locking", Locking},
-    {"locking, cancelled", Locking, true},
+    {"locking, cancelled in the start", Locking, true},
+    {"locking, cancelled while waiting", Locking, false, true},
+};
+
+// The host's callback before a thread waits, which cancels the run and then makes its call.
+class CancellingBeforeWaits final : Async::SynchronizationCallback {
+public:
+  CancellingBeforeWaits(HostCalls& calls, Host::ActivityContext& context) : calls_(calls), context_(context) {
+    Storage().Push(*this);
+  }
+  ~CancellingBeforeWaits() override { Storage().Pop(); }
+
+private:
+  static Async::SynchronizationCallbackStorage& Storage() {
+    return Async::GetAsyncServiceInstance()->GetSynchronizationCallbackStorage();
+  }
+
+  bool Invoke(void*) override {
+    context_.Cancel({});
+    calls_.Enter("synchronization callback");
+    return false;
+  }
+
+  HostCalls& calls_;
+  Host::ActivityContext& context_;
 };
 
 // One run of a command against a host whose every object fails at the given call. The run ends with one result, or
@@ -43,6 +70,7 @@ public:
     logs_.rows = {RowAt(1, u"one"), RowAt(2, u"two")};
     if (command.cancelledInTheLockStart)
       locks_.onStart = [this] { context_.Cancel({}); };
+    locks_.waits = cancelledWhileWaiting_ = command.cancelledWhileWaiting;
     components_.Set<LogViewManagement::LogViewManager>(179, logs_);
     components_.Set<Runtime::ConnectivityProvider>(185, connectivity_);
     components_.Set<Locking::LockManager>(527, locks_);
@@ -56,6 +84,9 @@ public:
   ~CommandRun() override { Host::SetLoggingControl(nullptr); }
 
   void Run() override {
+    std::optional<CancellingBeforeWaits> cancelling;
+    if (cancelledWhileWaiting_)
+      cancelling.emplace(calls, context_);
     threw_ = ThrownBy([&] { command_->Run(context_); });
     ++results_;
   }
@@ -76,6 +107,7 @@ public:
 
 private:
   HostFailure way_ = HostFailure::Error;
+  bool cancelledWhileWaiting_ = false;
   FailingTraceSink sink_{calls};
   std::unique_ptr<Tol::Command> command_;
   FailingLocks locks_;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/common/text_encoding.h"
+#include "enterprise/common/async/error.h"
 #include "enterprise/common/dml/post_office.h"
 #include "enterprise/common/locking/lock_manager.h"
 #include "enterprise/common/por/unit_factory.h"
@@ -174,7 +175,8 @@ private:
   HostCalls& calls_;
 };
 
-// The host's locks, which it grants at once. Giving back (Release) does its work before it fails.
+// The host's locks, which it grants at once, or, told to wait, once the acquisition is cancelled (as refused). Giving
+// back (Release) and the token's Cancel do their work before they fail.
 class FailingLocks final : public Locking::LockManager {
 public:
   explicit FailingLocks(HostCalls& calls) : calls_(calls) {}
@@ -185,6 +187,7 @@ public:
   }
 
   std::function<void()> onStart = [] {}; // Inside every StartAcquisition, before it answers.
+  bool waits = false;
 
   // Granted and not yet released.
   size_t Held() const {
@@ -213,9 +216,15 @@ private:
   };
 
   struct Token final : Locking::AcquisitionToken {
-    explicit Token(HostCalls& calls) : calls(calls) {}
-    void Cancel() override { calls.Enter("token"); }
-    HostCalls& calls;
+    explicit Token(FailingLocks& locks) : locks(locks) {}
+
+    void Cancel() override {
+      for (const std::shared_ptr<Locking::Acquirer>& acquirer : std::exchange(locks.waiting_, {}))
+        acquirer->OnError(u"cancelled", Async::MakeCancelledError({}));
+      locks.calls_.Enter("token");
+    }
+
+    FailingLocks& locks;
   };
 
   struct Lock final : Locking::Lock {
@@ -231,10 +240,13 @@ private:
     std::shared_ptr<Locking::AcquisitionToken> StartAcquisition(std::shared_ptr<Locking::Acquirer> acquirer) override {
       const std::optional<HostFailure> way = locks.calls_.Enter("lock", true);
       locks.onStart();
-      AnswerAs(way, locks.calls_, [acquirer, name = name, &locks = locks] {
-        acquirer->OnAcquired(std::make_shared<HeldLock>(name, locks));
-      });
-      return std::make_shared<Token>(locks.calls_);
+      if (locks.waits && !way)
+        locks.waiting_.push_back(std::move(acquirer));
+      else
+        AnswerAs(way, locks.calls_, [acquirer, name = name, &locks = locks] {
+          acquirer->OnAcquired(std::make_shared<HeldLock>(name, locks));
+        });
+      return std::make_shared<Token>(locks);
     }
 
     const std::u16string name;
@@ -249,6 +261,7 @@ private:
   HostCalls& calls_;
   mutable std::mutex mutex_;
   size_t held_ = 0;
+  std::vector<std::shared_ptr<Locking::Acquirer>> waiting_; // Touched by the run's thread alone.
 };
 
 // The host's log store, with the rows it is given.
