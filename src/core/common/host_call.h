@@ -23,9 +23,10 @@
 //   forced unwind           | passes on       | passes on            | none: the thread's cancellation waits
 //                           |                 |                      | until the call has returned
 //
-// A destructor can neither swallow a forced unwind nor pass it on, and a catch block cannot even catch one, so a call
-// made from either, or from an answer that the host's thread delivers into the module, is a closed call. A forced
-// unwind that comes all the same (the host ends its thread inside the call) ends the process there.
+// A destructor can neither swallow a forced unwind nor pass it on, and inside a catch block the runtime ends the
+// process when one is caught, so a call made from either, or from an answer that the host's thread delivers into the
+// module, is a closed call. A forced unwind that comes all the same (the host ends its thread inside the call) ends
+// the process there.
 // Open runs the caller's undo before anything passes on, so that what the host granted before it threw is given back;
 // Leaving runs the caller's end of its work before a cancellation of the thread passes on. A plain call in an
 // ordinary place with nothing to undo is an open call already, and needs no wrapper.
@@ -59,8 +60,9 @@ Error DescribeCurrent(Describe&& describe) {
   }
 }
 
-// A call in an ordinary place. Whatever it throws passes on unchanged, once `undo` has run; what `undo` throws is
-// dropped, but for a forced unwind, which takes the place of the exception.
+// A call in an ordinary place. Whatever it throws passes on unchanged, once `undo` has run. The undo runs in a catch
+// block, so its own host calls are closed ones; what it throws is dropped, since the caller hears of what the host
+// threw.
 template <typename Call, typename Undo>
 decltype(auto) Open(Call&& call, Undo&& undo) {
   try {
@@ -68,9 +70,7 @@ decltype(auto) Open(Call&& call, Undo&& undo) {
   } catch (...) {
     try {
       undo();
-    } catch (const abi::__forced_unwind&) {
-      throw;
-    } catch (...) { // NOLINT(bugprone-empty-catch): the caller hears of what the host threw.
+    } catch (...) { // NOLINT(bugprone-empty-catch)
     }
     throw;
   }
