@@ -1,3 +1,4 @@
+#include <cctype>
 #include <iostream>
 
 #include "enterprise/common/async/synchronization_callback.h"
@@ -120,17 +121,24 @@ private:
 };
 
 // Every call that a command makes into the host fails in turn, in every way a host may fail it.
-TEST(HostSweep, EveryCommandEndsCleanlyWhereverTheHostFails) {
+class HostSweep : public testing::TestWithParam<Command> {};
+
+TEST_P(HostSweep, EveryCommandEndsCleanlyWhereverTheHostFails) {
   SweepTable table;
-  for (const Command& command : Commands) {
-    SweepInEveryWay(
-        command.name,
-        [&](int failing, HostFailure way, bool broken) {
-          return std::make_unique<CommandRun>(command, failing, way, broken);
-        },
-        table);
-  }
+  SweepInEveryWay(
+      GetParam().name,
+      [](int failing, HostFailure way, bool broken) {
+        return std::make_unique<CommandRun>(GetParam(), failing, way, broken);
+      },
+      table);
   std::cout << table.Print();
 }
+
+INSTANTIATE_TEST_SUITE_P(Commands, HostSweep, testing::ValuesIn(Commands), [](const auto& info) {
+  std::string name;
+  for (const char letter : info.param.name)
+    name += std::isalnum(static_cast<unsigned char>(letter)) ? letter : '_';
+  return name;
+});
 
 } // namespace

@@ -483,15 +483,17 @@ inline void SweepEveryCall(const std::string& subject, HostFailure way, bool sta
 }
 
 // Fails every call of a run in every way: once in each way, and for good in those that throw. The ways that answer
-// are tried where `answering`; a cancellation where the sanitizer allows it.
+// are tried where `answering`; a cancellation where the sanitizer allows it, and first, since each child process runs
+// the test again up to its own case.
 inline void SweepInEveryWay(const std::string& subject, const FailingRunMaker& make, SweepTable& table,
                             bool answering = true) {
-  std::vector<HostFailure> ways = {HostFailure::Error, HostFailure::StdException, HostFailure::Foreign};
-  if (answering)
-    ways.insert(ways.end(), {HostFailure::AnswerThenThrow, HostFailure::AnswerTwice, HostFailure::AnswerLate});
+  std::vector<HostFailure> ways;
 #ifndef __SANITIZE_ADDRESS__ // AddressSanitizer trips over the stack poison that a cancellation leaves behind.
   ways.push_back(HostFailure::Cancel);
 #endif
+  ways.insert(ways.end(), {HostFailure::Error, HostFailure::StdException, HostFailure::Foreign});
+  if (answering)
+    ways.insert(ways.end(), {HostFailure::AnswerThenThrow, HostFailure::AnswerTwice, HostFailure::AnswerLate});
   for (const HostFailure way : ways) {
     SweepEveryCall(subject, way, false, make, table);
     if (way != HostFailure::Cancel && !Answers(way))
