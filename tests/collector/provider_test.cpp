@@ -1,3 +1,8 @@
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <random>
 #include <thread>
 
 #include "enterprise/common/async/waiting_handler.h"
@@ -8,6 +13,8 @@
 #include "enterprise/service/addon/service_addon.h"
 #include "host/components/standard_components.h"
 #include "tests/collector/collector_fixture.h"
+#include "tests/support/bare_host.h"
+#include "tests/support/terminable_run.h"
 #include "tests/support/trace_log.h"
 
 namespace {
@@ -45,7 +52,8 @@ private:
 };
 
 // Keeps the handler of every call, and where its id goes, until the test or the call's script answers it. Each call
-// runs the next script: 's' answers with success, 'e' with an error, 't' throws.
+// runs the next script: 's' answers with success, 'e' with an error, 't' throws our error, 'b' std::bad_alloc and 'h'
+// a type of the host's own.
 class KeepingRegistry final : public Dml::PostOfficeRegistry {
 public:
   Async::JobPtr Register(const Dml::ViewSpec&, Dml::PostOffice&, uint32_t& id, Async::ActionHandler& handler) override {
@@ -65,6 +73,7 @@ public:
 
   std::vector<std::string> scripts;
   std::vector<std::string> calls;
+  std::function<void(const std::string&)> onCall = [](const std::string&) {}; // Before the script runs.
 
   struct Kept {
     uint32_t* id;
@@ -79,9 +88,14 @@ private:
     const std::string script = calls.size() <= scripts.size() ? scripts[calls.size() - 1] : "";
     if (script.find_first_of("se") == script.npos)
       pending.push_back(kept);
+    onCall(call);
     for (const char step : script) {
       if (step == 't')
         throw SomeError(3);
+      if (step == 'b')
+        throw std::bad_alloc();
+      if (step == 'h')
+        throw HostFault();
       Reply(kept, step == 's' ? Common::SuccessError : SomeError(4));
     }
     return {};
@@ -114,6 +128,7 @@ TEST(PostOfficeRegistration, TakesOneAnswerWhileItWaitsAndUndoesALateRegistratio
       {{"st", "s"}, {}, {0xF90006, 3}, {"+", "-1"}, {0xF90006}},
       {{"ss", "s"}, {}, {}, {"+", "-1"}, {}},
       {{"s", "t"}, Common::SuccessError, {}, {"+", "-1"}, {0xF90006, 0xF90006}},
+      {{"t", "h"}, Common::SuccessError, {0xF90006, 3}, {"+", "-1"}, {0xF90006, 0xF90008}},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(testing::PrintToString(each.scripts));
@@ -132,6 +147,60 @@ TEST(PostOfficeRegistration, TakesOneAnswerWhileItWaitsAndUndoesALateRegistratio
     EXPECT_EQ(provider.use_count(), 1) << "the registry may still route requests to the post office";
     EXPECT_EQ(TakeTracedCodes(), each.traced);
   }
+}
+
+// An answer that the registry gives before it throws something that is no error of ours is undone too, and the
+// exception is the caller's to see.
+TEST(PostOfficeRegistration, ARegistryThatAnswersAndThenThrowsAForeignTypeKeepsNoRegistration) {
+  for (const std::string script : {"sb", "sh"}) {
+    SCOPED_TRACE(script);
+    KeepingRegistry registry;
+    registry.scripts = {script, "s"};
+    FixedLogs logs;
+    const auto provider = std::make_shared<Logging::DmlProvider>(logs, Por::GetDefaultUnitFactory());
+    const auto registering = [&] {
+      Dml::MakePostOfficeRegistration(u"Logging::ActivityLog", provider, registry, Por::GetDefaultUnitFactory());
+    };
+    if (script == "sb")
+      EXPECT_THROW(registering(), std::bad_alloc);
+    else
+      EXPECT_THROW(registering(), HostFault);
+    EXPECT_EQ(registry.calls, (std::vector<std::string>{"+", "-1"}));
+    EXPECT_EQ(provider.use_count(), 1) << "the registry may still route requests to the post office";
+    TakeTraces();
+  }
+}
+
+// The host may cancel its thread inside the unregistration that a registration makes when the registry answered and
+// then failed. That is no destructor: the cancellation passes on, the call is parked until its answer comes.
+TEST(PostOfficeRegistration, AThreadCancelledInsideTheUndoingOfAFailedRegistrationLeavesQuietly) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer trips over the stack poison that a cancellation leaves behind";
+#endif
+  ExpectInChildProcess([] {
+    KeepingRegistry registry;
+    registry.scripts = {"st", ""};
+    Common::Event unregistering(true, false);
+    registry.onCall = [&](const std::string& call) {
+      if (call[0] != '-')
+        return;
+      unregistering.Set();
+      for (;;)
+        pause();
+    };
+    FixedLogs logs;
+    const auto provider = std::make_shared<Logging::DmlProvider>(logs, Por::GetDefaultUnitFactory());
+    TerminableRun thread([&] {
+      Dml::MakePostOfficeRegistration(u"Logging::ActivityLog", provider, registry, Por::GetDefaultUnitFactory());
+    });
+    unregistering.Wait();
+    EXPECT_TRUE(thread.Terminate());
+    EXPECT_EQ(registry.calls, (std::vector<std::string>{"+", "-1"}));
+    ASSERT_EQ(registry.pending.size(), 1U);
+    registry.Answer(Common::SuccessError);
+    EXPECT_EQ(provider.use_count(), 1);
+    TakeTraces();
+  });
 }
 
 // Answers each registration from a thread of its own and throws, so that the answer races the end of the call.
@@ -168,6 +237,61 @@ TEST(PostOfficeRegistration, ARegistrationThatRacesTheEndOfItsCallIsUndoneOnce) 
     ASSERT_EQ(registry.unregistered, std::vector<uint32_t>{1});
     ASSERT_EQ(provider.use_count(), 1);
   }
+  TakeTraces();
+}
+
+// Many registrations at once, each answered after a spin of its own length, so that some answers come just as their
+// call gives up on them. Every one is undone, and none stays parked holding the post office.
+TEST(PostOfficeRegistration, ManyRegistrationsThatRaceTheEndOfTheirCallsLeaveNoneHeld) {
+  class SpinningRegistry final : public Dml::PostOfficeRegistry {
+  public:
+    explicit SpinningRegistry(uint32_t spins) : spins_(spins) {}
+
+    Async::JobPtr Register(const Dml::ViewSpec&, Dml::PostOffice&, uint32_t& id,
+                           Async::ActionHandler& handler) override {
+      answering = std::thread([&id, &handler, spins = spins_] {
+        for (uint32_t spin = 0; spin < spins; ++spin)
+          __builtin_ia32_pause();
+        id = 1;
+        handler.Completed(Common::SuccessError);
+      });
+      throw SomeError(3);
+    }
+
+    Async::JobPtr Unregister(uint32_t, Async::ActionHandler& handler) override {
+      ++unregistered;
+      return Async::CompleteHandlerWithSuccess(handler);
+    }
+
+    std::thread answering;
+    std::atomic<int> unregistered{0};
+
+  private:
+    const uint32_t spins_;
+  };
+
+  constexpr int Threads = 8;
+  constexpr int Rounds = 1500;
+  FixedLogs logs;
+  const auto provider = std::make_shared<Logging::DmlProvider>(logs, Por::GetDefaultUnitFactory());
+  std::atomic<int> undoneOnce{0};
+  {
+    std::vector<std::jthread> threads;
+    for (int thread = 0; thread < Threads; ++thread)
+      threads.emplace_back([&, thread] {
+        std::minstd_rand random(thread + 1);
+        for (int round = 0; round < Rounds; ++round) {
+          SpinningRegistry registry(random() % 4096);
+          Thrown([&] {
+            Dml::MakePostOfficeRegistration(u"Logging::ActivityLog", provider, registry, Por::GetDefaultUnitFactory());
+          });
+          registry.answering.join();
+          undoneOnce += registry.unregistered == 1 ? 1 : 0;
+        }
+      });
+  }
+  EXPECT_EQ(undoneOnce, Threads * Rounds);
+  EXPECT_EQ(provider.use_count() - 1, 0) << "calls held";
   TakeTraces();
 }
 

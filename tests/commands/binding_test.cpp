@@ -1,3 +1,4 @@
+#include <iostream>
 #include <new>
 
 #include <gmock/gmock.h>
@@ -6,6 +7,7 @@
 #include "enterprise/tools/log/binding/command_binding.h"
 #include "host/runtime/settings.h"
 #include "tests/support/errors.h"
+#include "tests/support/failing_host.h"
 #include "tests/support/unit_matchers.h"
 
 namespace {
@@ -149,92 +151,46 @@ TEST(Binding, ResultHoldsEveryMemberOfEveryRow) {
   EXPECT_TRUE(IsSameUnit(unit, ResultUnit(Array(), 3)));
 }
 
-// Fails at the given one of its calls, and at every later one too when it stays broken, as a host that has run out
-// of something would. Makes its units with the host's kind of factory otherwise.
-class StumblingFactory final : public Por::Construction::UnitFactory {
+// Writes the select result through a factory that fails at the given call. The scopes that end the open objects call
+// the factory again while they unwind, and trace what that threw to a sink that may fail as well.
+class SelectResultRun final : public FailingRun {
 public:
-  StumblingFactory(int position, std::exception_ptr failure, bool staysBroken)
-      : left_(position), failure_(std::move(failure)), staysBroken_(staysBroken) {}
+  SelectResultRun(int failing, HostFailure way, bool staysBroken)
+      : FailingRun(failing, way, staysBroken), way_(way), factory_(calls) {}
 
-  bool Stumbled() const { return left_ < 0; }
-
-  using UnitFactory::Create;
-  UnitPtr CreateNil() override { return Step().CreateNil(); }
-  UnitPtr Create(bool value) override { return Step().Create(value); }
-  UnitPtr Create(uint8_t value) override { return Step().Create(value); }
-  UnitPtr Create(int8_t value) override { return Step().Create(value); }
-  UnitPtr Create(uint16_t value) override { return Step().Create(value); }
-  UnitPtr Create(int16_t value) override { return Step().Create(value); }
-  UnitPtr Create(uint32_t value) override { return Step().Create(value); }
-  UnitPtr Create(int32_t value) override { return Step().Create(value); }
-  UnitPtr Create(uint64_t value) override { return Step().Create(value); }
-  UnitPtr Create(int64_t value) override { return Step().Create(value); }
-  UnitPtr Create(double value) override { return Step().Create(value); }
-  UnitPtr Create(const Por::Blob& value) override { return Step().Create(value); }
-  UnitPtr Create(const Common::Guid& value) override { return Step().Create(value); }
-  UnitPtr Create(const std::u16string& value) override { return Step().Create(value); }
-  UnitPtr Create(const Common::Error& value) override { return Step().Create(value); }
-  UnitPtr CreateArray() override { return Step().CreateArray(); }
-  UnitPtr CreateComposite() override { return Step().CreateComposite(); }
-
-  Por::Construction::TraitPtr CreateTrait(const Por::Name& name, UnitPtr&& unit) override {
-    return Step().CreateTrait(name, std::move(unit));
+  void Run() override {
+    unit_ = Nil();
+    thrown_ = ThrownBy([&] { Tools::Log::WriteSelectResult(unit_, TwoRows(), factory_); });
   }
 
-  Por::Construction::PropertyPtr CreateProperty(const Por::Name& name, UnitPtr&& unit) override {
-    return Step().CreateProperty(name, std::move(unit));
+  void Check() override {
+    if (!calls.Failed()) {
+      EXPECT_GT(calls.sequence.size(), 100U);
+      EXPECT_TRUE(unit_ && !thrown_);
+      return;
+    }
+    EXPECT_FALSE(unit_) << "a unit was left";
+    if (way_ != HostFailure::Cancel) {
+      EXPECT_EQ(thrown_, way_) << "the caller got another exception";
+    }
   }
 
 private:
-  Por::Construction::UnitFactory& Step() {
-    if (left_-- == 0 || (left_ < 0 && staysBroken_))
-      std::rethrow_exception(failure_);
-    return TreeFactory();
-  }
-
-  int left_;
-  const std::exception_ptr failure_;
-  const bool staysBroken_;
+  const HostFailure way_;
+  FailingTraceSink sink_{calls};
+  FailingFactory factory_;
+  UnitPtr unit_;
+  std::optional<HostFailure> thrown_;
 };
 
-// A host's own exception type, known to no one but the host.
-struct HostFault {};
-
-// The scopes that end the open objects trace what ending them threw, to a tracer that may throw as well.
+// Every call of the factory, and of the trace sink while the factory fails for good, fails in turn.
 TEST(Binding, FailureAnywhereInTheResultIsThrownAndLeavesNoUnit) {
-  const Tools::Log::Result result = TwoRows();
-  const std::function<void(const Host::TraceRecord&)> quiet = [](const Host::TraceRecord&) {};
-  const std::function<void(const Host::TraceRecord&)> throwing = [](const Host::TraceRecord&) { throw HostFault(); };
-  const struct {
-    std::exception_ptr failure;
-    bool staysBroken;
-    const std::function<void(const Host::TraceRecord&)>& tracer;
-  } cases[] = {
-      {std::make_exception_ptr(SomeError(0x10003)), false, quiet},
-      {std::make_exception_ptr(SomeError(0x10003)), true, throwing},
-      {std::make_exception_ptr(std::bad_alloc()), true, quiet},
-      {std::make_exception_ptr(HostFault()), false, quiet},
-      {std::make_exception_ptr(HostFault()), true, quiet},
-  };
-  for (const auto& each : cases) {
-    SCOPED_TRACE(&each - cases);
-    Host::SetTraceListener(each.tracer);
-    for (int position = 0;; ++position) {
-      StumblingFactory factory(position, each.failure, each.staysBroken);
-      UnitPtr unit = Nil();
-      std::exception_ptr thrown;
-      try {
-        Tools::Log::WriteSelectResult(unit, result, factory);
-      } catch (...) {
-        thrown = std::current_exception();
-      }
-      if (!factory.Stumbled()) {
-        EXPECT_GT(position, 100);
-        break;
-      }
-      EXPECT_TRUE(thrown == each.failure && !unit) << "position " << position;
-    }
-  }
+  SweepTable table;
+  SweepInEveryWay(
+      "select result",
+      [](int failing, HostFailure way, bool broken) { return std::make_unique<SelectResultRun>(failing, way, broken); },
+      table, false);
+  std::cout << table.Print();
 }
 
 // What cannot be read stays empty, so a failure of the host's units may only leave members out or be thrown.

@@ -10,6 +10,7 @@
 #include "enterprise/common/async/synchronization_callback.h"
 #include "ext/async_service.h"
 #include "tests/commands/command_fixture.h"
+#include "tests/support/bare_host.h"
 #include "tests/support/scripted_locks.h"
 #include "tests/support/terminable_run.h"
 
@@ -49,8 +50,9 @@ TEST_F(CommandLocks, AreTakenByNameAndReleasedInReverseWhateverGoesWrong) {
       {{u"A", u"B throwing"}, {"+A", "+B throwing", "-B throwing", "-A"}, {0x1350016, 0xF90006, 7}, {0xF90006}},
       {{u"A", u"B stuck"}, {"+A", "+B stuck", "work", "-B stuck", "-A"}, {}, {0x1350047}},
       {{u"nameless"}, {"+nameless", "work", "-nameless"}, {}, {0x1350047}},
-      {{u"A", u"B jammed"}, {"+A", "+B jammed", "work", "-B jammed", "-A"}, {}, {}},
-      {{u"A jammed", u"B refused"}, {"+A jammed", "-A jammed"}, {0x1350016, 0x1350040, 7}, {}},
+      {{u"A", u"B anonymous"}, {"+A", "+B anonymous", "work", "-B anonymous", "-A"}, {}, {0x1350047}},
+      {{u"A", u"B jammed"}, {"+A", "+B jammed", "work", "-B jammed", "-A"}, {}, {0x1350047}},
+      {{u"A jammed", u"B refused"}, {"+A jammed", "-A jammed"}, {0x1350016, 0x1350040, 7}, {0x1350047}},
   };
   for (const auto& each : cases) {
     ScriptedLocks locks;
@@ -61,8 +63,6 @@ TEST_F(CommandLocks, AreTakenByNameAndReleasedInReverseWhateverGoesWrong) {
     EXPECT_EQ(locks.events, each.events);
     EXPECT_EQ(TakeTracedCodes(), each.traced);
   }
-  const auto releasing = testing::HasSubstr("Releasing a lock");
-  EXPECT_THAT(TakeAssertions(), testing::ElementsAre(releasing, releasing));
 }
 
 // The host's job may fail at any point of the acquisition, with a cancel coming before, during or after its start.
@@ -170,6 +170,41 @@ TEST_F(CommandLocks, AThreadCancelledInsideTheHostsCancelLeavesNothingForALateGr
   locks.Grant();
   EXPECT_EQ(locks.events, (Events{"+A waiting", "-A waiting"}));
   TakeTraces();
+}
+
+// The host may cancel its own thread, the one that cancels the run, inside the token's Cancel. Every cancel handler
+// below the lock batch's is still told, so the run ends as cancelled, and a grant that comes later goes back.
+TEST_F(CommandLocks, AHostThreadCancelledInsideTheTokensCancelStillCancelsTheRun) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer trips over the stack poison that a cancellation leaves behind";
+#endif
+  ExpectInChildProcess([&] {
+    ScriptedLocks locks;
+    components.Set<Locking::LockManager>(527, locks);
+    ScriptedContext cancellable(components);
+    ScriptedCommand run;
+    run.locks = {u"A waiting"};
+    Common::Event waiting(true, false);
+    Common::Event cancelling(true, false);
+    locks.onCancel = [&] {
+      cancelling.Set();
+      for (;;)
+        pause();
+    };
+    std::future<Codes> result = std::async(std::launch::async, [&] {
+      const DuringWaits waits([&] { waiting.Set(); });
+      return CodesOf(run.Run(cancellable));
+    });
+    waiting.Wait();
+    Testing::TerminableRun canceller([&] { cancellable.Cancel({}); });
+    cancelling.Wait();
+    EXPECT_TRUE(canceller.Terminate());
+    EXPECT_EQ(result.get(), (Codes{0x135005E, 0xF90002}));
+    ASSERT_EQ(locks.Waiting(), 1U);
+    locks.Grant();
+    EXPECT_EQ(locks.events, (Events{"+A waiting", "-A waiting"}));
+    TakeTraces();
+  });
 }
 
 // A cancel that the host's token cannot pass on, or that finds no token, races the grant.

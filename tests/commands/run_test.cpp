@@ -129,11 +129,8 @@ TEST_F(CommandRun, AForeignExceptionFromRemovingTheCancelHandlerEndsNeitherTheRu
   EXPECT_EQ(RunCommand(), Codes{});
   command.execute = [] { return SomeError(7); };
   EXPECT_EQ(RunCommand(), (Codes{0x1350016, 7}));
-  EXPECT_EQ(TakeTracedCodes(), (Codes{Common::Errors::Fallback, Common::Errors::Fallback}));
+  EXPECT_EQ(TakeTracedCodes(), (Codes{0xF90007, 0xF90007}));
 }
-
-// A host's own exception type, known to no one but the host.
-struct HostFault {};
 
 // The removal of the cancel handler traces from a destructor, the reading of the agent's name from a catch block.
 TEST_F(CommandRun, ATracerThatThrowsChangesNoResult) {

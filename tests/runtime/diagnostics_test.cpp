@@ -61,8 +61,7 @@ TEST(Trace, ASecondBindForwardsEveryFormButDoesNotRegister) {
                           FieldsAre(3, 6, 7, testing::_, true), FieldsAre(4, 0, 0, "once", false)));
 }
 
-// A host's own exception type, known to no one but the host.
-struct HostFault {};
+using Testing::HostFault;
 
 class ThrowingSink final : public TraceLogic {
 public:

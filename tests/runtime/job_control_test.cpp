@@ -28,10 +28,8 @@ struct Results final : ActionHandler {
     if (throws)
       throw SomeError(9);
     if (throwsItsOwn)
-      throw HostFault{};
+      throw Testing::HostFault{};
   }
-
-  struct HostFault {}; // Known to the host alone.
 
   std::vector<Codes> codes;
   bool throws = false;

@@ -43,4 +43,9 @@ inline void ExpectWithoutProc(const std::function<void()>& body, std::initialize
       testing::ExitedWithCode(0), "");
 }
 
+// Runs `body` in a child process, where an abort or a crash fails the test and leaves the suite running.
+inline void ExpectInChildProcess(const std::function<void()>& body) {
+  EXPECT_EXIT(std::_Exit(RunAndReport(body) ? 0 : 1), testing::ExitedWithCode(0), "");
+}
+
 } // namespace Testing

@@ -40,6 +40,9 @@ Common::Error Thrown(Call call) {
   }
 }
 
+// A host's own exception type, known to no one but the host.
+struct HostFault {};
+
 // A failure for fakes to report.
 inline Common::Error SomeError(uint32_t code) { return {code, u"Injected failure", LineTag{}}; }
 

@@ -23,7 +23,7 @@ namespace Testing {
 //   "tokenless"    StartAcquisition hands back no token;
 //   "unstoppable"  the token's Cancel throws an error ("wild": of a foreign type);
 //   "stuck"        Release throws an error ("jammed": of a foreign type);
-//   "nameless"     the held lock throws when asked for its name.
+//   "nameless"     the held lock throws an error when asked for its name ("anonymous": of the host's own type).
 class ScriptedLocks final : public Locking::LockManager {
 public:
   std::shared_ptr<Locking::Lock> GetLock(const std::u16string& name) override {
@@ -57,7 +57,11 @@ private:
       locks.events.push_back("+" + Common::ToUtf8(this->name));
     }
 
-    std::u16string GetName() const override { return Has(name, u"nameless") ? throw SomeError(8) : name; }
+    std::u16string GetName() const override {
+      if (Has(name, u"anonymous"))
+        throw HostFault();
+      return Has(name, u"nameless") ? throw SomeError(8) : name;
+    }
 
     void Release() override {
       locks.events.push_back("-" + Common::ToUtf8(name));

@@ -14,7 +14,9 @@ std::mutex Mutex;
 std::vector<Host::TraceRecord> Traces;
 std::vector<std::string> Assertions;
 
-void Keep(const Host::TraceRecord& record) {
+} // namespace
+
+void KeepTrace(const Host::TraceRecord& record) {
   const std::scoped_lock lock(Mutex);
   if (record.level != Common::TraceLevel::Assertion || record.code != Common::AssertionTraceCode)
     Traces.push_back(record);
@@ -22,11 +24,9 @@ void Keep(const Host::TraceRecord& record) {
     Assertions.push_back(record.text);
 }
 
-} // namespace
-
 void StartTraceLog() {
   Core::AddonController::Instance(); // Links this program's own copy of the runtime to the host's tracer.
-  Host::SetTraceListener(Keep);
+  Host::SetTraceListener(KeepTrace);
 }
 
 std::vector<Host::TraceRecord> TakeTraces() {

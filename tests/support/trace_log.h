@@ -15,6 +15,9 @@ void StartTraceLog();
 std::vector<Host::TraceRecord> TakeTraces();
 std::vector<std::string> TakeAssertions();
 
+// Keeps a record as the log does, for a listener that stands in for it.
+void KeepTrace(const Host::TraceRecord& record);
+
 // The codes of the errors among the traces, which it removes too.
 std::vector<uint32_t> TakeTracedCodes();
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/common/bytes.h"
+#include "core/common/host_call.h"
 #include "ext/resources.h"
 
 namespace Common {
@@ -15,19 +16,19 @@ namespace {
 constinit std::atomic<const LocalizedTextTable*> CurrentTable{nullptr};
 
 struct Unsubscriber {
-  // Runs at unload, where no one is left to hear of a failure and letting one out would end the host's process.
+  // Runs at unload, where no one is left to hear of a failure.
   ~Unsubscriber() {
-    try {
-      ResourceApi::UnsubscribeLanguageEvents(&LoadLocalizedTextTable);
-    } catch (...) { // NOLINT(bugprone-empty-catch)
-    }
+    HostCall::Close([] { ResourceApi::UnsubscribeLanguageEvents(&LoadLocalizedTextTable); });
   }
 };
 
+// Texts are looked up wherever errors are made, destructors and catch blocks among them, so the call is a closed one.
+// A subscription that failed is tried again at the next lookup.
 void Subscribe() {
   const int savedErrno = errno;
-  ResourceApi::SubscribeLanguageEvents(&LoadLocalizedTextTable);
-  static const Unsubscriber atUnload;
+  if (!HostCall::Close([] { ResourceApi::SubscribeLanguageEvents(&LoadLocalizedTextTable); }).Failed()) {
+    static const Unsubscriber atUnload;
+  }
   errno = savedErrno;
 }
 

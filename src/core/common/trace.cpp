@@ -1,9 +1,9 @@
 #include "core/common/trace.h"
 
-#include <cxxabi.h>
-
 #include <atomic>
 #include <set>
+
+#include "core/common/host_call.h"
 
 namespace Common {
 namespace {
@@ -37,17 +37,14 @@ public:
 
 private:
   // A record that a sink cannot take is lost for that sink alone. Nothing else is: destructors and catch blocks
-  // trace, and what the host throws there would end its process or take the place of the failure being handled.
+  // trace, so every call into a sink is a closed one.
   template <typename Deliver>
   void Dispatch(int level, Deliver deliver) {
     for (TraceLogic* sink : sinks_) {
-      try {
+      HostCall::Close([&] {
         if (level >= Threshold || sink->AcceptsAllLevels())
           deliver(*sink);
-      } catch (const abi::__forced_unwind&) {
-        throw;        // The thread is being cancelled, and stopping that would abort the process.
-      } catch (...) { // NOLINT(bugprone-empty-catch)
-      }
+      });
     }
   }
 

@@ -31,13 +31,19 @@ public:
     }
   }
 
-  // The run ends without waiting for its answer. True when none had come, so that one may still come late.
-  bool Close() {
+  // The run ends without waiting for its answer. When none had come, so that one may still come late, `giveUp` runs
+  // under the gate's lock: a late answer finds whatever it did done.
+  template <typename GiveUp>
+  void Close(GiveUp&& giveUp) {
     const Common::ScopedLock guard(mutex_);
     if (state_ != State::Waiting)
-      return false;
+      return;
     state_ = State::GivenUp;
-    return true;
+    giveUp();
+  }
+
+  void Close() {
+    Close([] {});
   }
 
 private:

@@ -7,6 +7,7 @@
 
 #include "core/common/error_parameters.h"
 #include "core/common/format_message.h"
+#include "core/common/host_call.h"
 #include "core/common/trace.h"
 #include "enterprise/common/async/error.h"
 
@@ -27,16 +28,12 @@ constexpr char PrematureDestruction[] =
 constinit std::atomic<uint64_t> LastJobControlId{0};
 
 // Ends the run from a catch block, where what the handler throws would take the place of the exception that is
-// passing on, so it is traced instead. A thread cancellation still passes: stopping it would abort the process.
+// passing on, so it is traced instead.
 template <typename End>
 void EndWhileAnExceptionPasses(End end) {
-  try {
-    end();
-  } catch (const abi::__forced_unwind&) {
-    throw;
-  } catch (...) {
-    Common::TraceError(Common::TraceLevel::Failure, DescribeForeignException(JobControl::FinishExceptionDescription()));
-  }
+  const Common::Error failure = Common::HostCall::Close(end, DescribeHostThrow);
+  if (failure.Failed())
+    Common::TraceError(Common::TraceLevel::Failure, failure);
 }
 
 } // namespace
@@ -224,35 +221,35 @@ void JobControl::RequestCancel() {
 // Only the thread that entered `cancelling` leaves it, so the run cannot finish, and the job cannot be
 // destroyed, while that thread is inside the job's Cancel. What the Cancel throws reaches the canceller.
 void JobControl::CancelJob(JobState cancelling, JobState completedMeanwhile) {
-  try {
-    if (job_)
-      job_->Cancel();
-  } catch (...) {
-    EndWhileAnExceptionPasses([&] { LeaveCancel(cancelling, completedMeanwhile); });
-    throw;
-  }
+  Common::HostCall::Open(
+      [&] {
+        if (job_)
+          job_->Cancel();
+      },
+      [&] { EndWhileAnExceptionPasses([&] { LeaveCancel(cancelling, completedMeanwhile); }); });
   LeaveCancel(cancelling, completedMeanwhile);
 }
 
 // The run may still be open here, waiting for the job, so a failing Cancel is only traced: were it to leave
 // Perform, the caller would unwind the handler and the action that the job still completes into.
+//
+// A cancellation of the thread inside the Cancel ends the run first, as for a cancellation inside the action, since
+// the caller unwinds the handler that the run would complete.
 void JobControl::CancelJobAfterPerform() {
-  Common::Error failure;
-  try {
-    if (job_)
-      job_->Cancel();
-  } catch (const abi::__forced_unwind&) {
-    // The thread is being cancelled, and stopping that would abort the process; but the run ends first, as for a
-    // cancellation inside the action, since the caller unwinds the handler that the run would complete.
-    EndWhileAnExceptionPasses([&] {
-      EndCancelAfterPerform(SafeOperationDescription(PerformExceptionDescription()).DescribeUnknownException());
-    });
-    throw;
-  } catch (const Common::Error& error) {
-    failure = error;
-  } catch (...) {
-    failure = DescribeForeignException(PerformExceptionDescription());
-  }
+  const PerformExceptionDescription description;
+  const Common::Error failure = Common::HostCall::Settle(
+      [&] {
+        Common::HostCall::Leaving(
+            [&] {
+              if (job_)
+                job_->Cancel();
+            },
+            [&] {
+              EndWhileAnExceptionPasses(
+                  [&] { EndCancelAfterPerform(SafeOperationDescription(description).DescribeUnknownException()); });
+            });
+      },
+      Describing(description));
   if (failure.Failed())
     Common::TraceError(Common::TraceLevel::Failure, failure);
   LeaveCancel(STATE_CANCEL_AFTER_PERFORM, STATE_COMPLETED_IN_CANCEL_AFTER_PERFORM);

@@ -102,4 +102,9 @@ public:
   FinishExceptionDescription() : SideDescription(FinishSideKey, {69, 74, 79}) {}
 };
 
+// Describes what a host object threw that is no Common::Error, as an exception of a run's finishing side.
+inline Common::Error DescribeHostThrow(const std::exception* thrown) {
+  return Describing(JobControl::FinishExceptionDescription())(thrown);
+}
+
 } // namespace Async

@@ -38,4 +38,12 @@ Common::Error DescribeCurrentException(const OperationDescription& description);
 // anything else as unknown.
 Common::Error DescribeForeignException(const OperationDescription& description);
 
+// For the calls into a host object (Common::HostCall): describes what it threw as `description` does.
+inline auto Describing(const OperationDescription& description) {
+  return [&description](const std::exception* thrown) {
+    const SafeOperationDescription safe(description);
+    return thrown ? safe.DescribeStdException(*thrown) : safe.DescribeUnknownException();
+  };
+}
+
 } // namespace Async

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include "core/common/host_call.h"
 #include "enterprise/common/async/synchronization_callback.h"
 
 namespace Async {
@@ -24,13 +25,8 @@ void WaitingHandler::Completed(const Common::Error& result) {
 }
 
 Common::Error WaitingHandler::Wait(void* context) {
-  try {
-    NotifySynchronizationCallbacks(context);
-  } catch (...) {
-    // The action still refers to this handler, which unwinding would destroy.
-    WaitForAnswer(event_);
-    throw;
-  }
+  // The action still refers to this handler, which unwinding would destroy.
+  Common::HostCall::Open([&] { NotifySynchronizationCallbacks(context); }, [&] { WaitForAnswer(event_); });
   WaitForAnswer(event_);
   return result_;
 }

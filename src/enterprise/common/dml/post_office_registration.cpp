@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/common/host_call.h"
 #include "core/common/trace.h"
 #include "core/common/unix/mutex.h"
 #include "enterprise/common/async/action_adaptor.h"
@@ -80,26 +81,22 @@ private:
     RegistryCall& call_;
   };
 
+  // Parked as the gate closes, in one step: an answer that comes meanwhile would otherwise unpark it too early.
   Async::JobPtr Start(Async::ActionHandler& run) {
     gate_.emplace(run);
-    try {
-      return postOffice_ ? registry_.Register(spec_, *postOffice_, id_, *this) : registry_.Unregister(id_, *this);
-    } catch (...) {
-      if (gate_->Close())
-        Park(shared_from_this());
-      throw;
-    }
+    return Common::HostCall::Open(
+        [&] {
+          return postOffice_ ? registry_.Register(spec_, *postOffice_, id_, *this) : registry_.Unregister(id_, *this);
+        },
+        [&] { gate_->Close([&] { Park(shared_from_this()); }); });
   }
 
-  // The answer to a call that the run gave up on.
+  // The answer to a call that the run gave up on, on the registry's thread. An undoing that fails stays parked for
+  // good: the registry may still answer it.
   void Settle(const Common::Error& result) {
     if (!postOffice_ || result.Failed())
       return Unpark(*this);
-    try {
-      registry_.Unregister(id_, undo_);
-    } catch (const Common::Error& error) {
-      TraceFailure(error); // Parked for good: the registry may still answer.
-    }
+    TraceFailure(Common::HostCall::Close([&] { registry_.Unregister(id_, undo_); }, Async::DescribeHostThrow));
   }
 
   static Common::Mutex& ParkingLock() {
@@ -131,29 +128,33 @@ private:
 
 } // namespace
 
+// A registry that answers with success and then fails the call, with an error or by throwing anything at all, is
+// unregistered before the failure passes on.
 PostOfficeRegistration::PostOfficeRegistration(PostOfficeRegistry& registry, std::shared_ptr<PostOffice> postOffice,
                                                ViewSpec spec)
     : registry_(registry), postOffice_(std::move(postOffice)), spec_(std::move(spec)) {
   const auto call = std::make_shared<RegistryCall>(registry_, postOffice_, spec_);
-  const Common::Error outcome = call->Run();
+  const Common::Error outcome = Common::HostCall::Open(
+      [&] { return call->Run(); },
+      [&] {
+        if (call->Registered()) {
+          id_ = call->Id();
+          TraceFailure(Common::HostCall::Close([&] { return Unregister(); }, Async::DescribeHostThrow));
+        }
+      });
   if (call->Registered()) {
     id_ = call->Id(); // Written by the answer that the run took; a late answer may be writing it still.
     if (outcome.Failed())
-      Unregister(); // The registry failed the call after it had registered.
+      TraceFailure(Unregister());
   }
   Common::ThrowIfFailed(outcome);
 }
 
-PostOfficeRegistration::~PostOfficeRegistration() { Unregister(); }
-
-void PostOfficeRegistration::Unregister() noexcept {
-  try {
-    TraceFailure(std::make_shared<RegistryCall>(registry_, id_)->Run());
-  } catch (...) {
-    // Whatever else the registry throws must not end the host's process from inside a destructor.
-    TraceFailure(Common::Error::MakeFallbackError());
-  }
+PostOfficeRegistration::~PostOfficeRegistration() {
+  TraceFailure(Common::HostCall::Close([&] { return Unregister(); }, Async::DescribeHostThrow));
 }
+
+Common::Error PostOfficeRegistration::Unregister() { return std::make_shared<RegistryCall>(registry_, id_)->Run(); }
 
 std::shared_ptr<PostOfficeRegistration> MakePostOfficeRegistration(const std::u16string& className,
                                                                    std::shared_ptr<PostOffice> postOffice,

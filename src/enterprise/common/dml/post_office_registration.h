@@ -9,14 +9,15 @@
 namespace Dml {
 
 // Keeps a post office registered, and alive, for as long as it exists. Construction and destruction both block
-// until the registry has answered. A refused registration is thrown; a failed unregistration is only traced.
+// until the registry has answered. A refused registration is thrown; a failed unregistration is only traced. The
+// destructor's unregistration runs with the thread's cancellation deferred (Common::HostCall::Close).
 class PostOfficeRegistration : Common::NonCopyable {
 public:
   PostOfficeRegistration(PostOfficeRegistry& registry, std::shared_ptr<PostOffice> postOffice, ViewSpec spec);
   ~PostOfficeRegistration();
 
 private:
-  void Unregister() noexcept;
+  Common::Error Unregister();
 
   PostOfficeRegistry& registry_;
   const std::shared_ptr<PostOffice> postOffice_;

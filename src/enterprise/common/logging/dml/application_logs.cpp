@@ -23,19 +23,20 @@ constexpr size_t ChunkSize = 4096;
 using Stream = std::unique_ptr<FILE, decltype(&Common::SafeFclose)>;
 
 std::vector<std::string> ListLogFiles() {
-  char* text = nullptr;
-  Logging_GetDefaultChannel(&text);
-  const std::string channel = TakeLibraryText(text);
+  std::string channel;
+  CallForText(channel, [](char** text) { return Logging_GetDefaultChannel(text); });
 
   std::vector<std::string> paths;
   uint32_t count = 0;
   if (Logging_GetDWordProperty(channel.c_str(), "number-of-logs", &count, 0) != 0)
     return paths;
   for (uint32_t index = 0; index < count; ++index) {
-    text = nullptr;
-    if (Logging_GetProperty(channel.c_str(), ("log-file-" + std::to_string(index)).c_str(), &text, 0) != 0)
+    const std::string property = "log-file-" + std::to_string(index);
+    std::string path;
+    if (CallForText(path,
+                    [&](char** text) { return Logging_GetProperty(channel.c_str(), property.c_str(), text, 0); }) != 0)
       break;
-    paths.push_back(TakeLibraryText(text));
+    paths.push_back(std::move(path));
   }
   return paths;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/error.h"
+#include "core/common/host_call.h"
 #include "core/common/non_copyable.h"
 #include "core/common/trace.h"
 #include "enterprise/common/por/meta_info.h"
@@ -16,16 +17,13 @@ class ObjectScope : Common::NonCopyable {
 public:
   ObjectScope(Archive& archive, const MetaInfo& meta) : archive_(archive) { archive_.BeginObject(meta); }
 
+  // The object is being abandoned anyway; the exception that is unwinding is the one that the caller hears of.
   ~ObjectScope() {
-    try {
-      if (open_)
-        End();
-    } catch (const Common::Error& error) {
-      Common::TraceError(Common::TraceLevel::Failure, error);
-    } catch (...) { // NOLINT(bugprone-empty-catch)
-      // The object is being abandoned anyway: memory ran out, or the host's factory threw a type of its own, most
-      // likely again. The exception that is unwinding is the one that the caller hears of.
-    }
+    if (!open_)
+      return;
+    const Common::Error failure = Common::HostCall::Close([&] { End(); });
+    if (failure.Failed())
+      Common::TraceError(Common::TraceLevel::Failure, failure);
   }
 
   void End() {

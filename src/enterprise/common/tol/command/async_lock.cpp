@@ -1,15 +1,15 @@
 #include "enterprise/common/tol/command/async_lock.h"
 
-#include <cxxabi.h>
-
 #include <utility>
 
 #include "core/common/error_parameters.h"
 #include "core/common/format_message.h"
+#include "core/common/host_call.h"
 #include "core/common/trace.h"
 #include "enterprise/common/async/answer_gate.h"
 #include "enterprise/common/async/base_job.h"
 #include "enterprise/common/async/error.h"
+#include "enterprise/common/async/job_control.h"
 #include "enterprise/common/tol/command/command_source.h"
 #include "enterprise/common/tol/error_codes.h"
 
@@ -73,23 +73,13 @@ public:
   void Cancel() override {
     if (!token_)
       return acquirer_->StopWaiting(75);
-    try {
-      token_->Cancel();
-    } catch (const abi::__forced_unwind&) {
-      acquirer_->StopWaiting(79);
-      throw;
-    }
+    Common::HostCall::Leaving([&] { token_->Cancel(); }, [&] { acquirer_->StopWaiting(79); });
   }
 
 private:
   static std::shared_ptr<Locking::AcquisitionToken> Start(Locking::Lock& lock,
                                                           const std::shared_ptr<LockAcquisitionHandler>& acquirer) {
-    try {
-      return lock.StartAcquisition(acquirer);
-    } catch (...) {
-      acquirer->CutOff();
-      throw;
-    }
+    return Common::HostCall::Open([&] { return lock.StartAcquisition(acquirer); }, [&] { acquirer->CutOff(); });
   }
 
   const std::shared_ptr<LockAcquisitionHandler> acquirer_;
@@ -98,21 +88,20 @@ private:
 
 } // namespace
 
+// Made wherever nothing may leave: a destructor, a catch block, a late answer on the host's thread. So both calls
+// are closed ones, and the release comes whatever asking for the name did.
 void ReleaseLock(Locking::AcquiredLock& lock) {
   std::u16string name;
-  const auto attempt = [&](auto step) {
-    try {
-      step();
-    } catch (const Common::Error& error) {
+  for (const Common::Error& failure :
+       {Common::HostCall::Close([&] { name = lock.GetName(); }, Async::DescribeHostThrow),
+        Common::HostCall::Close([&] { lock.Release(); }, Async::DescribeHostThrow)}) {
+    if (failure.Failed())
       Common::TraceError(Common::TraceLevel::Handled,
                          Common::MakeTraceLevelError(Errors::LockNotReleased,
                                                      Common::FormatMessage(LockNotReleasedKey, name),
                                                      CommandSource.Tag("Release", 706))
-                             .SetCause(error));
-    }
-  };
-  attempt([&] { name = lock.GetName(); });
-  attempt([&] { lock.Release(); });
+                             .SetCause(failure));
+  }
 }
 
 Async::JobPtr AcquireLock::Perform(Async::ActionHandler& handler) {

@@ -21,8 +21,8 @@ private:
   std::shared_ptr<Locking::AcquiredLock>& slot_;
 };
 
-// Releases a held lock, tracing what fails. A lock that cannot tell its name is released all the same: held, it would
-// block every later command that needs it.
+// Releases a held lock, tracing what fails, and lets nothing but a forced unwind out. A lock that cannot tell its name
+// is released all the same: held, it would block every later command that needs it.
 void ReleaseLock(Locking::AcquiredLock& lock);
 
 } // namespace Tol

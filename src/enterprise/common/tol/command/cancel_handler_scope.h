@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/host_call.h"
+#include "enterprise/common/async/job_control.h"
 #include "enterprise/common/tol/command/activity_context.h"
 #include "enterprise/common/tol/utils/trace_failure.h"
 
@@ -14,12 +16,8 @@ public:
   }
 
   virtual ~CancelHandlerScope() {
-    try {
-      TraceFailure([&] { return context_.PopCancelHandler(); });
-    } catch (...) {
-      // Whatever else the host throws must not end its process from inside a destructor.
-      Common::TraceError(Common::TraceLevel::Handled, Common::Error::MakeFallbackError());
-    }
+    TraceFailure(
+        [&] { return Common::HostCall::Close([&] { return context_.PopCancelHandler(); }, Async::DescribeHostThrow); });
   }
 
 private:

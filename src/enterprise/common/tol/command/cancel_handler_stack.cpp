@@ -1,10 +1,9 @@
 #include "enterprise/common/tol/command/cancel_handler_stack.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
-#include <exception>
 
+#include "core/common/host_call.h"
+#include "enterprise/common/async/job_control.h"
 #include "enterprise/common/tol/utils/trace_failure.h"
 
 namespace Tol {
@@ -25,22 +24,18 @@ Common::Error CancelHandlerStack::Cancel(const Common::Error& reason) {
   const Common::ScopedLock lock(mutex_);
   cancelled_ = true;
   reason_ = reason;
-  // An exception of another type is the host's to see, but only once every handler below has been told: the
-  // command's own handler is the last.
-  std::exception_ptr foreign;
   // By position, because each call may change the array.
-  for (size_t untold = handlers_.size(); untold > 0; untold = std::min(untold - 1, handlers_.size())) {
-    try {
-      TraceFailure([&] { return handlers_[untold - 1]->Cancel(reason); });
-    } catch (const abi::__forced_unwind&) {
-      throw; // The thread is being cancelled, and stopping that would abort the process.
-    } catch (...) {
-      if (!foreign)
-        foreign = std::current_exception();
-    }
-  }
-  if (foreign)
-    std::rethrow_exception(foreign);
+  size_t untold = handlers_.size();
+  const auto next = [&] { untold = std::min(untold - 1, handlers_.size()); };
+  const auto tell = [&] { return handlers_[untold - 1]->Cancel(reason); };
+  // An exception of another type, or the cancellation of the thread, is the host's to see, but only once every
+  // handler below has been told: the command's own handler is the last.
+  const auto tellTheRest = [&] {
+    for (next(); untold > 0; next())
+      TraceFailure([&] { return Common::HostCall::Close(tell, Async::DescribeHostThrow); });
+  };
+  for (; untold > 0; next())
+    Common::HostCall::Open([&] { TraceFailure(tell); }, tellTheRest);
   return Common::SuccessError;
 }
 

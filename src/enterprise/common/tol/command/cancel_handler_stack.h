@@ -18,7 +18,7 @@ public:
   void Pop();
 
   // Always succeeds: the failure of a handler is traced and keeps no other from being told. The first exception of
-  // another type passes on once every handler has been told.
+  // another type, or a cancellation of the thread inside a handler, passes on once every handler has been told.
   Common::Error Cancel(const Common::Error& reason) override;
 
 private:

@@ -73,12 +73,15 @@ CommandBase::CommandBase()
 
 CommandBase::~CommandBase() = default;
 
+// The result is made once the catch block has ended, since making it calls the host, which may cancel the thread.
 Common::Error CommandBase::Run(ActivityContext& context) {
+  Common::Error failure;
   try {
     return RunSteps(context);
-  } catch (const Common::Error& failure) {
-    return MakeResult(failure, context);
+  } catch (const Common::Error& error) {
+    failure = error;
   }
+  return MakeResult(failure, context);
 }
 
 // Leaving waits for a cancel that is under way, so a failure that the cancel caused is judged with the flag set.

@@ -1,8 +1,12 @@
 // What CommandBase makes of a run that did not succeed.
 
+#include <functional>
+
 #include "core/common/error_parameters.h"
 #include "core/common/format_message.h"
+#include "core/common/host_call.h"
 #include "core/common/trace.h"
+#include "enterprise/common/async/job_control.h"
 #include "enterprise/common/por/access/const_unit.h"
 #include "enterprise/common/tol/command/command_base.h"
 #include "enterprise/common/tol/command/command_source.h"
@@ -15,15 +19,23 @@ constexpr Common::ParameterKind<const char*> CommandIdKind{"CommandID,$module"};
 constexpr Common::ParameterKind<const char*, const char16_t*> CommandIdAndAgentKind{"CommandID,AgentName,$module"};
 constexpr Common::ParameterKind<const char*, const char16_t*> CommandIdAndUserKind{"CommandID,UserName,$module"};
 
-// Empty when the name cannot be read: that must not cost the host the failure that is being reported.
+// A result is made of a failure, so every call into the host is a settled one: what fails is traced, and the result
+// does without what the call would have given. That must not cost the host the failure being reported.
+void Settle(const std::function<void()>& call) {
+  const Common::Error failure = Common::HostCall::Settle(call, Async::DescribeHostThrow);
+  if (failure.Failed())
+    Common::TraceError(Common::TraceLevel::Handled, failure);
+}
+
+// Empty when the name cannot be read.
 std::u16string ReadAgentName(const SharedUnit& activityData) {
-  try {
+  std::u16string agent;
+  Settle([&] {
     const Por::ConstUnit name = Por::ConstUnit(activityData)["{ABD33027-EF4E-487e-83C3-E632AD9F8B4B}"];
-    return name.Exists() ? name.As<std::u16string>() : u"";
-  } catch (const Common::Error& error) {
-    Common::TraceError(Common::TraceLevel::Handled, error);
-    return {};
-  }
+    if (name.Exists())
+      agent = name.As<std::u16string>();
+  });
+  return agent;
 }
 
 Common::Error MakeFailResult(const Common::Guid& id, const std::u16string& description) {
@@ -47,14 +59,17 @@ Common::Error CommandBase::MakeResult(const Common::Error& failure, ActivityCont
     return MakeCancelledResult(GetId(), context).SetCause(failure);
   if (IsResultError(failure))
     return failure;
-  if (const SharedUnit activityData = context.GetActivityData())
+  SharedUnit activityData;
+  Settle([&] { activityData = context.GetActivityData(); });
+  if (activityData)
     return MakeFailResultWithName(GetId(), GetDescription(), ReadAgentName(activityData)).SetCause(failure);
   return MakeFailResult(GetId(), GetDescription()).SetCause(failure);
 }
 
 Common::Error CommandBase::MakeCancelledResult(const Common::Guid& id, ActivityContext& context) {
   std::u16string userName;
-  if (context.GetUser().GetName(userName).Failed())
+  const auto readName = [&] { return context.GetUser().GetName(userName); };
+  if (Common::HostCall::Settle(readName, Async::DescribeHostThrow).Failed())
     return CommandIdKind.Make(Errors::Cancelled, Common::GetLocalizedText(CommandCancelledKey),
                               CommandSource.Tag("MakeCancelledResult", 502), id.ToString().c_str());
   return CommandIdAndUserKind.Make(

@@ -1,7 +1,5 @@
 #include "enterprise/common/tol/command/lock_batch.h"
 
-#include <cxxabi.h>
-
 #include "enterprise/common/async/waiting_handler.h"
 #include "enterprise/common/tol/command/async_lock.h"
 #include "enterprise/common/tol/command/command_source.h"
@@ -15,21 +13,7 @@ CommandBase::LockBatch::LockBatch(Locking::LockManager& lockManager, CancelHandl
 
 CommandBase::LockBatch::~LockBatch() {
   cancelStack_.Pop();
-  // Letting an exception out of a destructor would end the host's process.
-  while (!acquired_.empty())
-    ReleaseReportingForeignExceptions();
-}
-
-// What a release throws that is no Common::Error is reported and goes no further. The lock that threw is out of
-// the list, so a caller that goes on releases the others.
-void CommandBase::LockBatch::ReleaseReportingForeignExceptions() {
-  try {
-    Release();
-  } catch (const abi::__forced_unwind&) {
-    throw; // The thread is being cancelled, and stopping that would abort the process.
-  } catch (...) {
-    CommandSource.Report("!\"Releasing a lock threw an unknown exception.\"", 712);
-  }
+  Release();
 }
 
 void CommandBase::LockBatch::AddLock(const LockRequest& request) {
@@ -48,8 +32,7 @@ void CommandBase::LockBatch::AcquireAll() {
     for (; !requested_.empty(); requested_.erase(requested_.begin()))
       Acquire(requested_.begin()->second);
   } catch (const Common::Error&) {
-    // The failure being handled is what the caller hears of, not what a release throws in its place.
-    ReleaseReportingForeignExceptions();
+    Release();
     throw;
   }
 }

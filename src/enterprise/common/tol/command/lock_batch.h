@@ -23,12 +23,11 @@ public:
   // names, so commands that want the same ones cannot deadlock.
   void AcquireAll();
 
-  // The last acquired first. A Common::Error is traced and keeps no other lock held.
+  // The last acquired first. What the host throws is traced and keeps no other lock held (ReleaseLock).
   void Release();
 
 private:
   void Acquire(const std::shared_ptr<Locking::Lock>& lock);
-  void ReleaseReportingForeignExceptions();
 
   Locking::LockManager& lockManager_;
   CancelHandlerStack& cancelStack_;

@@ -29,9 +29,9 @@ LogViewManager& GetLogManager(Runtime::ComponentAccessor& accessor) {
 }
 
 std::string ControlLogging(const std::string& configuration) {
-  char* answer = nullptr;
-  Logging_Control(configuration.c_str(), &answer);
-  return Logging::TakeLibraryText(answer);
+  std::string answer;
+  Logging::CallForText(answer, [&](char** text) { return Logging_Control(configuration.c_str(), text); });
+  return answer;
 }
 
 class SelectCommand final : public Tol::CommandBase {
