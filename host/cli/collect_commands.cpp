@@ -1,7 +1,6 @@
 #include "host/cli/collect_commands.h"
 
 #include <iostream>
-#include <list>
 
 #include <CLI/CLI.hpp>
 
@@ -47,7 +46,7 @@ void AddRequest(CLI::App& syntax, LogQuery& query) {
 // Files take their places only when the whole request has succeeded.
 void Collect(Agent& agent, const Collection& collection) {
   const LogForm form = collection.query.form;
-  std::list<StagedFile> files;
+  StagedFiles files;
   const auto onAnswer = [&](const Por::View::Unit& answer) {
     std::filesystem::path target = collection.out;
     if (form == LogForm::Plain) {
@@ -58,13 +57,12 @@ void Collect(Agent& agent, const Collection& collection) {
       CreateOutputDirectory(target);
       target /= ActivityOf(answer).ToString() + ".txt";
     }
-    files.emplace_back(target).Write(FileContentOf(answer));
+    files.Add(target, FileContentOf(answer));
   };
 
   const RunningService service(agent.Module(), agent.Components());
   Common::ThrowIfFailed(agent.Components().PostOffices().Request(MakeViewSpec(collection.query), onAnswer));
-  for (StagedFile& file : files)
-    file.Commit();
+  files.Commit();
 }
 
 Subcommand AddForm(CLI::App& collect, LogForm form, const std::string& name, const std::string& help) {

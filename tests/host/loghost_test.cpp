@@ -130,6 +130,31 @@ TEST_F(Loghost, FailedCollectionLeavesTheOutputAsItWas) {
   EXPECT_EQ(ReadFile(out / (first + ".txt")), "precious");
 }
 
+// A target that is a mount point cannot be renamed over, so the commit of the later file is refused.
+TEST_F(Loghost, RefusedCommitLeavesEveryFileAsItWas) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "Only root may mount over a file";
+  Host::LogStore(database).Add({JobRow(1, 10, u"one"), JobRow(2, 20, u"two")});
+  const std::string first = NumberedGuid(1).ToString();
+  const std::string second = NumberedGuid(2).ToString();
+  const TemporaryDirectory out;
+  WriteFile(out / (first + ".txt"), "old one");
+  WriteFile(out / (second + ".txt"), "old two");
+  WriteFile(directory / "cover", "cover");
+
+  const ProcessResult run =
+      RunProcess({"unshare", "--mount", "/bin/sh", "-c", R"(mount --bind "$0" "$1" && shift && exec "$@")",
+                  directory / "cover", out / (second + ".txt"), LOGHOST_PATH, "--db", database, "collect", "text",
+                  "--activity", first, second, "--out", out.Path()});
+  if (run.err.find("mount") != std::string::npos || run.err.find("unshare") != std::string::npos)
+    GTEST_SKIP() << "Cannot mount here: " << run.err;
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_THAT(run.err, HasSubstr("busy"));
+  EXPECT_THAT(ListDirectory(out.Path()), testing::ElementsAre(first + ".txt", second + ".txt"));
+  EXPECT_EQ(ReadFile(out / (first + ".txt")), "old one");
+  EXPECT_EQ(ReadFile(out / (second + ".txt")), "old two");
+}
+
 TEST_F(Loghost, ConfiguresForRootOnly) {
   const bool isRoot = geteuid() == 0;
   const ProcessResult run = Run({"configure", "level=3"});
