@@ -153,4 +153,68 @@ void CreateOutputDirectory(const std::filesystem::path& path) {
     Fail(path, failure.value());
 }
 
+namespace {
+
+// Those whose default the caller has not replaced by ignoring them (as nohup does).
+sigset_t TerminatingSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
+      sigaddset(&signals, signal);
+  }
+  return signals;
+}
+
+// What the owner sends with the signal that asks the watcher to end.
+constexpr int StopMark = 0x57A6E;
+
+// Takes the signals until the owner asks it to stop with one of them, queued to this thread with the mark.
+void RemoveStagesOnSignal(sigset_t signals) {
+  for (;;) {
+    siginfo_t info{};
+    const int signal = sigwaitinfo(&signals, &info);
+    if (signal < 0)
+      continue;
+    if (info.si_code == SI_QUEUE && info.si_pid == getpid() && info.si_value.sival_int == StopMark)
+      return;
+    Live().mutex.lock(); // Never released: no stage may be made or committed from now on.
+    for (const std::string& name : Live().names)
+      unlink(name.c_str());
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    _exit(128 + signal);
+  }
+}
+
+} // namespace
+
+StagesRemovedOnTermination::StagesRemovedOnTermination() : signals_(TerminatingSignals()) {
+  Live();
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    if (sigismember(&signals_, signal) == 1 && stop_ == 0)
+      stop_ = signal;
+  }
+  if (stop_ == 0)
+    return;
+  pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+  watcher_ = std::thread(RemoveStagesOnSignal, signals_);
+}
+
+// A signal that came meanwhile is taken by the default action once it is unblocked.
+StagesRemovedOnTermination::~StagesRemovedOnTermination() {
+  if (!watcher_.joinable())
+    return;
+  sigval mark{};
+  mark.sival_int = StopMark;
+  pthread_sigqueue(watcher_.native_handle(), stop_, mark);
+  watcher_.join();
+  pthread_sigmask(SIG_UNBLOCK, &signals_, nullptr);
+}
+
 } // namespace Host

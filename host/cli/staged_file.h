@@ -38,4 +38,18 @@ private:
 // With its parents, unless it exists. A failure is thrown as Errors::OutputFailed.
 void CreateOutputDirectory(const std::filesystem::path& path);
 
+// While one exists, SIGTERM, SIGINT, SIGHUP and SIGQUIT end the process as they would, but only after every stage
+// is removed and no commit is halfway. Made before any thread: the signals are blocked in every thread that is
+// started afterwards, and taken by one of its own.
+class StagesRemovedOnTermination : Common::NonCopyable {
+public:
+  StagesRemovedOnTermination();
+  ~StagesRemovedOnTermination();
+
+private:
+  sigset_t signals_;
+  int stop_ = 0; // One of them, which this object sends the watcher with a mark when it is to end.
+  std::thread watcher_;
+};
+
 } // namespace Host

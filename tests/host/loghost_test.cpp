@@ -2,7 +2,11 @@
 #include <unistd.h>
 
 #include <gmock/gmock.h>
+#include <signal.h>
+
+#include <chrono>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "host/components/log_store.h"
 #include "tests/support/archive_judges.h"
@@ -153,6 +157,47 @@ TEST_F(Loghost, RefusedCommitLeavesEveryFileAsItWas) {
   EXPECT_THAT(ListDirectory(out.Path()), testing::ElementsAre(first + ".txt", second + ".txt"));
   EXPECT_EQ(ReadFile(out / (first + ".txt")), "old one");
   EXPECT_EQ(ReadFile(out / (second + ".txt")), "old two");
+}
+
+TEST_F(Loghost, TerminatedCollectionLeavesNoStageBehind) {
+  std::vector<std::string> arguments = {LOGHOST_PATH, "--db", database, "collect", "text", "--activity"};
+  LogViewManagement::LogRows rows;
+  for (uint32_t job = 1; job <= 20; ++job) {
+    for (int row = 0; row < 200; ++row)
+      rows.push_back(JobRow(job, row, std::u16string(5'000, u'x')));
+    arguments.push_back(NumberedGuid(job).ToString());
+  }
+  Host::LogStore(database).Add(rows);
+  const TemporaryDirectory out;
+  arguments.insert(arguments.end(), {"--out", out.Path()});
+
+  StartedProcess collect(arguments);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ListDirectory(out.Path()).empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  ASSERT_THAT(ListDirectory(out.Path()), testing::ElementsAre(StartsWith(".loghost-")));
+  kill(collect.Id(), SIGTERM);
+  EXPECT_EQ(collect.Wait().exitCode, 128 + SIGTERM);
+  EXPECT_THAT(ListDirectory(out.Path()), testing::IsEmpty());
+}
+
+// Each command that prints, with its standard output on a full device.
+TEST_F(Loghost, FailedWriteToStandardOutputFails) {
+  Host::LogStore(database).Add({JobRow(1, 10, u"a")});
+  const Arguments cases[] = {
+      {"--help"},
+      {"select", "--help"},
+      {"addons"},
+      {"select"},
+      {"collect", "plain", "--activity", NumberedGuid(1).ToString()},
+  };
+  for (const Arguments& arguments : cases) {
+    Arguments command = {"/bin/sh", "-c", R"(exec "$@" > /dev/full)", "-", LOGHOST_PATH, "--db", database};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const ProcessResult run = RunProcess(command);
+    EXPECT_EQ(run.exitCode, 1) << arguments.front();
+    EXPECT_THAT(run.err, HasSubstr("standard output could not be written")) << arguments.front();
+  }
 }
 
 TEST_F(Loghost, ConfiguresForRootOnly) {
