@@ -1,12 +1,10 @@
 #include "host/cli/collect_commands.h"
 
-#include <iostream>
-
 #include <CLI/CLI.hpp>
 
 #include "host/cli/argument_values.h"
 #include "host/cli/staged_file.h"
-#include "host/cli/unit_json.h"
+#include "host/cli/standard_output.h"
 #include "host/components/log_query.h"
 #include "host/components/running_service.h"
 
@@ -47,10 +45,13 @@ void AddRequest(CLI::App& syntax, LogQuery& query) {
 void Collect(Agent& agent, const Collection& collection) {
   const LogForm form = collection.query.form;
   StagedFiles files;
+  JsonText text; // Of one answer at a time.
   const auto onAnswer = [&](const Por::View::Unit& answer) {
     std::filesystem::path target = collection.out;
     if (form == LogForm::Plain) {
-      std::cout << UnitToJson(answer) << '\n';
+      text.Clear();
+      WriteJson(answer, text);
+      PrintLine(text);
       return;
     }
     if (form == LogForm::Text) {

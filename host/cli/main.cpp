@@ -8,6 +8,7 @@
 #include "host/cli/collect_commands.h"
 #include "host/cli/log_commands.h"
 #include "host/cli/staged_file.h"
+#include "host/cli/standard_output.h"
 #include "host/runtime/error_text.h"
 #include "host/runtime/settings.h"
 
@@ -47,12 +48,6 @@ const Subcommand& Chosen(const Subcommands& subcommands) {
   if (chosen == subcommands.end())
     throw UsageError("a command is required");
   return *chosen;
-}
-
-// Whatever was printed must have reached its place.
-void FlushStandardOutput() {
-  if (!std::cout.flush())
-    throw MakeError(Errors::OutputFailed, "The standard output could not be written.");
 }
 
 ExitCode Report(const Common::Error& failure) {
