@@ -50,7 +50,7 @@ struct LogColumn<Common::Guid> {
   static constexpr char Declaration[] =
       "TEXT COLLATE NOCASE NOT NULL ON CONFLICT REPLACE DEFAULT '00000000-0000-0000-0000-000000000000'";
 
-  static Sqlite::Value Store(const Common::Guid& member) { return member.ToString(); }
+  static Sqlite::Value Store(const Common::Guid& member) { return std::string(View(FormatGuid(member))); }
 
   static bool Load(const Sqlite::Value& value, Common::Guid& member) {
     const auto* text = std::get_if<std::string>(&value);
@@ -88,7 +88,7 @@ struct LogColumn<LogViewManagement::GuidSet> {
   static Sqlite::Value Store(const LogViewManagement::GuidSet& member) {
     std::string items;
     for (const Common::Guid& guid : member)
-      items += (items.empty() ? "\"" : ",\"") + guid.ToString() + '"';
+      items.append(items.empty() ? "\"" : ",\"").append(View(FormatGuid(guid))).append("\"");
     return '[' + items + ']';
   }
 };

@@ -11,6 +11,7 @@
 #include "core/common/error_parameters.h"
 #include "enterprise/common/por/for_each.h"
 #include "enterprise/common/por/visit.h"
+#include "host/components/value_text.h"
 
 namespace Host {
 
@@ -183,7 +184,7 @@ private:
 
   void Write(const Common::Guid& guid) {
     text_.Append('"');
-    text_.Append(guid.ToString());
+    text_.Append(View(FormatGuid(guid)));
     text_.Append('"');
   }
 

@@ -2,6 +2,7 @@
 
 // Values as the host's files and command line spell them.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,5 +17,10 @@ std::u16string DecodeUtf8(std::string_view text);
 
 // The text form in either case, and nothing else.
 std::optional<Common::Guid> ParseGuid(std::string_view text);
+
+// The text form, in upper case.
+using GuidText = std::array<char, 36>;
+GuidText FormatGuid(const Common::Guid& guid);
+inline std::string_view View(const GuidText& text) { return {text.data(), text.size()}; }
 
 } // namespace Host
