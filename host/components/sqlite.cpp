@@ -28,6 +28,22 @@ struct Binder {
   int index;
 };
 
+void ConvertText(sqlite3_context* context, int, sqlite3_value** arguments) noexcept {
+  sqlite3_value* value = arguments[0];
+  const int type = sqlite3_value_type(value);
+  if (type == SQLITE_NULL)
+    return sqlite3_result_null(context);
+  const void* bytes = type == SQLITE_BLOB ? sqlite3_value_blob(value) : sqlite3_value_text(value);
+  const auto size = static_cast<size_t>(sqlite3_value_bytes(value));
+  try {
+    const auto convert = reinterpret_cast<Database::TextConversion>(sqlite3_user_data(context));
+    const std::string text = convert({static_cast<const char*>(bytes), bytes ? size : 0});
+    sqlite3_result_text64(context, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  } catch (...) {
+    sqlite3_result_error_nomem(context);
+  }
+}
+
 } // namespace
 
 // With "./" in front of a relative path, SQLite reads no URI or ":memory:" into it.
@@ -42,6 +58,11 @@ Database::Database(const std::filesystem::path& path) : name_(path) {
 
 void Database::Execute(const std::string& sql) {
   Check(sqlite3_exec(handle_.get(), sql.c_str(), nullptr, nullptr, nullptr));
+}
+
+void Database::DefineTextFunction(const char* name, TextConversion convert) {
+  Check(sqlite3_create_function_v2(handle_.get(), name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   reinterpret_cast<void*>(convert), ConvertText, nullptr, nullptr, nullptr));
 }
 
 void Database::Check(int status) const {

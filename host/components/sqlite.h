@@ -28,6 +28,11 @@ public:
   // For statements without parameters or results.
   void Execute(const std::string& sql);
 
+  // Defines an SQL function of one value that gives the text that `convert` makes of the value's bytes, whether it
+  // is a text or a blob; NULL stays NULL. The same bytes must always give the same text.
+  using TextConversion = std::string (*)(std::string_view bytes);
+  void DefineTextFunction(const char* name, TextConversion convert);
+
 private:
   friend class Statement;
   friend class Transaction;
