@@ -79,8 +79,8 @@ LogRow LoadRow(const Sqlite::Statement& query) {
   LogRow row;
   int column = 0;
   ForEachRowMember(row, [&](const char* name, auto& member) {
-    if (!LogColumnOf<decltype(member)>::Load(query.Column(column++), member))
-      throw MakeError(Errors::DamagedLogRow, "Row " + std::to_string(std::get<int64_t>(query.Column(RowIdColumn))) +
+    if (!LogColumnOf<decltype(member)>::Load(query.ViewColumn(column++), member))
+      throw MakeError(Errors::DamagedLogRow, "Row " + std::to_string(query.ViewColumn(RowIdColumn).integer) +
                                                  " of the log database has no valid " + name + ".");
   });
   return row;

@@ -92,24 +92,50 @@ bool Statement::Step() {
 }
 
 Value Statement::Column(int index) const {
-  sqlite3_stmt* handle = handle_.get();
-  switch (sqlite3_column_type(handle, index)) {
-  case SQLITE_INTEGER:
-    return static_cast<int64_t>(sqlite3_column_int64(handle, index));
-  case SQLITE_FLOAT:
-    return sqlite3_column_double(handle, index);
-  case SQLITE_TEXT: {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle, index));
-    database_.Check(text ? SQLITE_OK : SQLITE_NOMEM);
-    return std::string(text, sqlite3_column_bytes(handle, index));
-  }
-  case SQLITE_BLOB: {
-    const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(handle, index));
-    return bytes ? Blob(bytes, bytes + sqlite3_column_bytes(handle, index)) : Blob();
-  }
+  const ColumnView column = ViewColumn(index);
+  switch (column.type) {
+  case ColumnView::Type::Integer:
+    return column.integer;
+  case ColumnView::Type::Float:
+    return column.real;
+  case ColumnView::Type::Text:
+    return std::string(column.bytes);
+  case ColumnView::Type::Blob:
+    return Blob(column.bytes.begin(), column.bytes.end());
   default:
     return {};
   }
+}
+
+Statement::ColumnView Statement::ViewColumn(int index) const {
+  sqlite3_stmt* handle = handle_.get();
+  ColumnView column;
+  switch (sqlite3_column_type(handle, index)) {
+  case SQLITE_INTEGER:
+    column.type = ColumnView::Type::Integer;
+    column.integer = sqlite3_column_int64(handle, index);
+    break;
+  case SQLITE_FLOAT:
+    column.type = ColumnView::Type::Float;
+    column.real = sqlite3_column_double(handle, index);
+    break;
+  case SQLITE_TEXT: {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle, index));
+    database_.Check(text ? SQLITE_OK : SQLITE_NOMEM);
+    column.type = ColumnView::Type::Text;
+    column.bytes = {text, static_cast<size_t>(sqlite3_column_bytes(handle, index))};
+    break;
+  }
+  case SQLITE_BLOB: {
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(handle, index));
+    column.type = ColumnView::Type::Blob;
+    column.bytes = {bytes, bytes ? static_cast<size_t>(sqlite3_column_bytes(handle, index)) : 0};
+    break;
+  }
+  default:
+    break;
+  }
+  return column;
 }
 
 void Statement::Finalizer::operator()(sqlite3_stmt* handle) const noexcept { sqlite3_finalize(handle); }

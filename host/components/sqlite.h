@@ -59,6 +59,15 @@ public:
 
   Value Column(int index) const;
 
+  // The same without a copy: the bytes of a text or a blob belong to SQLite until the next Step.
+  struct ColumnView {
+    enum class Type { Null, Integer, Float, Text, Blob } type = Type::Null;
+    int64_t integer = 0;
+    double real = 0;
+    std::string_view bytes;
+  };
+  ColumnView ViewColumn(int index) const;
+
 private:
   struct Finalizer {
     void operator()(sqlite3_stmt* handle) const noexcept;

@@ -26,9 +26,9 @@ void JsonText::Append(std::string_view bytes) {
 }
 
 bool JsonText::WriteTo(std::ostream& stream) const {
-  for (const std::string& block : blocks_) {
-    const size_t used = &block == &blocks_.back() ? static_cast<size_t>(block_ - block.data()) : block.size();
-    if (!stream.write(block.data(), static_cast<std::streamsize>(used)))
+  for (const auto& block : blocks_) {
+    const size_t used = &block == &blocks_.back() ? static_cast<size_t>(block_ - block.get()) : BlockSize;
+    if (!stream.write(block.get(), static_cast<std::streamsize>(used)))
       return false;
   }
   return true;
@@ -36,14 +36,12 @@ bool JsonText::WriteTo(std::ostream& stream) const {
 
 void JsonText::Clear() {
   blocks_.resize(std::min<size_t>(blocks_.size(), 1));
-  block_ = blocks_.empty() ? nullptr : blocks_.front().data();
+  block_ = blocks_.empty() ? nullptr : blocks_.front().get();
   blockEnd_ = blocks_.empty() ? nullptr : block_ + BlockSize;
 }
 
 void JsonText::NewBlock() {
-  std::string& block = blocks_.emplace_back();
-  block.resize(BlockSize);
-  block_ = block.data();
+  block_ = blocks_.emplace_back(std::make_unique_for_overwrite<char[]>(BlockSize)).get();
   blockEnd_ = block_ + BlockSize;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -24,7 +25,6 @@ public:
   // Writes the blocks in order, and stops at the first that the stream does not take. False then.
   bool WriteTo(std::ostream& stream) const;
 
-  bool IsEmpty() const { return blocks_.empty() || (blocks_.size() == 1 && block_ == blocks_.front().data()); }
   void Clear();
 
 private:
@@ -32,7 +32,7 @@ private:
 
   void NewBlock();
 
-  std::vector<std::string> blocks_; // Each of BlockSize bytes; the last is used up to block_.
+  std::vector<std::unique_ptr<char[]>> blocks_; // Each of BlockSize bytes; the last is used up to block_.
   char* block_ = nullptr;
   char* blockEnd_ = nullptr;
 };

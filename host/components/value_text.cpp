@@ -29,6 +29,13 @@ std::string EncodeUtf8(std::u16string_view text) { return ConvertBetweenNuls(tex
 
 std::u16string DecodeUtf8(std::string_view text) { return ConvertBetweenNuls(text, Common::Utf8ToUtf16); }
 
+void DecodeUtf8(std::string_view text, std::u16string& decoded) {
+  if (text.find('\0') == std::string_view::npos)
+    Common::Utf8ToUtf16(decoded, text.data(), text.size());
+  else
+    decoded = DecodeUtf8(text);
+}
+
 namespace {
 
 // The sixteen bytes in the order of the text form, whose fields read most significant first.

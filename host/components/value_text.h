@@ -14,6 +14,7 @@ namespace Host {
 // Unlike the runtime's conversions, these go on past a NUL.
 std::string EncodeUtf8(std::u16string_view text);
 std::u16string DecodeUtf8(std::string_view text);
+void DecodeUtf8(std::string_view text, std::u16string& decoded);
 
 // The text form in either case, and nothing else.
 std::optional<Common::Guid> ParseGuid(std::string_view text);
