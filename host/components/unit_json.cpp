@@ -94,7 +94,9 @@ private:
     Por::ForEachProperty(composite, [&](const Por::View::Property& property) {
       members.push_back({property.name().Text(), members.size(), &property.unit()});
     });
-    std::sort(members.begin(), members.end());
+    // The module's composites keep their properties in this order already.
+    if (!std::is_sorted(members.begin(), members.end()))
+      std::sort(members.begin(), members.end());
 
     ++depth_;
     text_.Append('{');
