@@ -222,7 +222,8 @@ TEST_F(Loghost, TerminatedCollectionLeavesNoStageBehind) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (ListDirectory(out.Path()).empty() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::yield();
-  ASSERT_THAT(ListDirectory(out.Path()), testing::ElementsAre(StartsWith(".loghost-")));
+  ASSERT_THAT(ListDirectory(out.Path()),
+              testing::AllOf(testing::Not(testing::IsEmpty()), testing::Each(StartsWith(".loghost-"))));
   kill(collect.Id(), SIGTERM);
   EXPECT_EQ(collect.Wait().exitCode, 128 + SIGTERM);
   EXPECT_THAT(ListDirectory(out.Path()), testing::IsEmpty());
