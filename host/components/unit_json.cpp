@@ -50,7 +50,8 @@ namespace {
 constexpr char HexDigits[] = "0123456789abcdef";
 constexpr std::string_view Replacement = "\xEF\xBF\xBD";
 
-// One value after another into the text, in the form that the JSON library the host used to print with gives.
+// Compact JSON whose escapes, number forms and replacements of ill-formed text stay fixed, because scripts compare
+// what loghost prints byte for byte.
 class Writer {
 public:
   explicit Writer(JsonText& text) : text_(text) {}
