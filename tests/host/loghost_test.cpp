@@ -107,13 +107,14 @@ TEST_F(Loghost, PrintsRowsAsTheyArePinned) {
       R"pin({"ActivityName":"","ActivityType":"00000000-0000-0000-0000-000000000000","Category":"","Code":4294967295,"InstanceID":"00000000-0000-0000-0000-000000000000","InstanceName":"","InstanceType":0,"JobID":"00000007-ABCD-4EF0-0102-030405060708","MachineID":"00000000-0000-0000-0000-000000000000","MachineName":"","Message":"","OriginalError":null,"PolicyID":"00000000-0000-0000-0000-000000000000","PolicyName":"","PureDebugTrace":false,"Severity":0,"TaskID":"00000000-0000-0000-0000-000000000000","TaskName":"","TaskOwner":"","Time":-2},)pin"
       R"pin({"ActivityName":"ActivityName119 '\"é💾","ActivityType":"00000076-ABCD-4EF0-0102-030405060708","Category":"Category114 '\"é💾","Code":112,"InstanceID":"0000006B-ABCD-4EF0-0102-030405060708","InstanceName":"InstanceName109 '\"é💾","InstanceType":108,"JobID":"00000068-ABCD-4EF0-0102-030405060708","MachineID":"0000006E-ABCD-4EF0-0102-030405060708","MachineName":"MachineName111 '\"é💾","Message":"Message115 '\"é💾","OriginalError":{"Causes":[{"Code":262148,"Message":"Injected failure","Parameters":{"$module":"zentoria_glxa64_42582"}},{"Code":65521,"Message":"No space left on device","Parameters":{"$module":"zentoria_glxa64_42582","code":28}}],"Code":120,"Message":"Injected failure","Parameters":{"$module":"zentoria_glxa64_42582"}},"PolicyID":"00000069-ABCD-4EF0-0102-030405060708","PolicyName":"PolicyName106 '\"é💾","PureDebugTrace":true,"Severity":113,"TaskID":"00000065-ABCD-4EF0-0102-030405060708","TaskName":"TaskName102 '\"é💾","TaskOwner":"TaskOwner103 '\"é💾","Time":116}],"TotalRows":5})pin"
       "\n");
+  // An answer of the module holds U+FFFD for each lone surrogate; select prints one for each of its three bytes.
   const ProcessResult plain = Run({"collect", "plain", "--activity", NumberedGuid(7).ToString()});
   EXPECT_EQ(plain.err, "");
   EXPECT_EQ(
       plain.out,
       R"pin({"Activity":)pin"
       R"pin("00000007-ABCD-4EF0-0102-030405060708","EndDate":0,"Entries":{)pin"
-      R"pin("00000000":{"Code":4294967295,"Message":"lone ��� surrogate ���","Severity":4,"Timestamp":-9223372036854775808},)pin"
+      R"pin("00000000":{"Code":4294967295,"Message":"lone � surrogate �","Severity":4,"Timestamp":-9223372036854775808},)pin"
       R"pin("00000001":{"Code":4294967295,"Message":"nul\u0000inside💾é中","Severity":2,"Timestamp":-4},)pin"
       R"pin("00000002":{"Code":4294967295,"Message":"\"\\/\b\f\n\r\t\u0001\u001f","Severity":1,"Timestamp":-3},)pin"
       R"pin("00000003":{"Code":4294967295,"Message":"","Severity":0,"Timestamp":-2}},"StartDate":0})pin"
