@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/sample_logs.h"
+#include "bench/select_road.h"
 #include "core/common/text_encoding.h"
 #include "enterprise/common/logging/dml/application_logs.h"
 #include "enterprise/common/logging/dml/output_format.h"
@@ -193,6 +194,7 @@ int main(int argc, char** argv) {
   const Por::Construction::UnitPtr descendingMany = WithDescendingTraits(16'000);
   const Por::Construction::UnitPtr descendingFew = WithDescendingTraits(4'000);
   const Por::Construction::UnitPtr bare = Testing::LendingUnitFactory().CreateNil();
+  Bench::SelectRoad selectRoad({200'000, 800'000});
 
   const Comparison comparisons[] = {
       {"service-log archive of 60 MB / bare zlib and CRC", 1.05, [] { Logging::ArchiveApplicationLogs(); },
@@ -213,6 +215,11 @@ int main(int argc, char** argv) {
       {"order of 16,000 unpaired traits / of 4,000 traits", 6,
        [&] { benchmark::DoNotOptimize(Por::Util::CompareUnits(*descendingMany, *bare)); },
        [&] { benchmark::DoNotOptimize(Por::Util::CompareUnits(*descendingFew, *bare)); }},
+      // The select road, as loghost runs it.
+      {"loghost select of 200,000 rows / SQLite to JSON", 2.5, [&] { selectRoad.Select(200'000); },
+       [&] { selectRoad.PrintWithSqlite(200'000); }},
+      {"loghost select of 800,000 rows / of 200,000 rows", 4.5, [&] { selectRoad.Select(800'000); },
+       [&] { selectRoad.Select(200'000); }},
   };
   for (const Comparison& comparison : comparisons) {
     Register(comparison.name + " (work)", comparison.work);
@@ -230,5 +237,13 @@ int main(int argc, char** argv) {
     if (work > 0 && yardstick > 0)
       std::printf("%-50s %10.1f %13.1f %7.2f %6.2f%s\n", comparison.name.c_str(), work, yardstick, work / yardstick,
                   comparison.bar, work / yardstick > comparison.bar ? "  missed" : "");
+  }
+
+  // The select road.
+  std::printf("\n%-50s %10s %6s\n", "peak memory of loghost select", "KB per row", "bar");
+  for (const size_t rows : {200'000, 800'000}) {
+    const double kilobytes = selectRoad.PeakBytesPerRow(rows) / 1000;
+    std::printf("%-50s %10.2f %6.2f%s\n", ("of " + std::to_string(rows) + " rows").c_str(), kilobytes, 5.0,
+                kilobytes > 5 ? "  missed" : "");
   }
 }

@@ -27,8 +27,8 @@ void Agent::Start(const std::optional<std::filesystem::path>& database) {
     components_.SetLogs(NoRows);
 }
 
-Tol::SharedUnit Agent::Run(const Common::Guid& command, const Por::View::Unit& argument) {
-  return RunCommand(*CreateCommand(FindFactory(module_, components_, command), argument), components_);
+Tol::SharedUnit Agent::Run(const Common::Guid& command, const Por::View::Unit& argument, ResultTaker take) {
+  return RunCommand(*CreateCommand(FindFactory(module_, components_, command), argument), components_, std::move(take));
 }
 
 } // namespace Host

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "enterprise/common/tol/command/command.h"
+#include "host/components/activity_context.h"
 #include "host/components/loaded_module.h"
 #include "host/components/log_store.h"
 #include "host/components/standard_components.h"
@@ -23,8 +24,8 @@ public:
   const LoadedModule& Module() const { return module_; }
   StandardComponents& Components() { return components_; }
 
-  // The command's result unit, if it has one.
-  Tol::SharedUnit Run(const Common::Guid& command, const Por::View::Unit& argument);
+  // The command's result unit, if it has one; with a taker, the taker has it during the run (see RunCommand).
+  Tol::SharedUnit Run(const Common::Guid& command, const Por::View::Unit& argument, ResultTaker take = {});
 
 private:
   const LoadedModule module_;

@@ -1,13 +1,10 @@
 #include "host/cli/collect_commands.h"
 
-#include <iostream>
-#include <list>
-
 #include <CLI/CLI.hpp>
 
 #include "host/cli/argument_values.h"
 #include "host/cli/staged_file.h"
-#include "host/cli/unit_json.h"
+#include "host/cli/standard_output.h"
 #include "host/components/log_query.h"
 #include "host/components/running_service.h"
 
@@ -47,24 +44,26 @@ void AddRequest(CLI::App& syntax, LogQuery& query) {
 // Files take their places only when the whole request has succeeded.
 void Collect(Agent& agent, const Collection& collection) {
   const LogForm form = collection.query.form;
-  std::list<StagedFile> files;
+  StagedFiles files;
+  JsonText text; // Of one answer at a time.
   const auto onAnswer = [&](const Por::View::Unit& answer) {
     std::filesystem::path target = collection.out;
     if (form == LogForm::Plain) {
-      std::cout << UnitToJson(answer) << '\n';
+      text.Clear();
+      WriteJson(answer, text);
+      PrintLine(text);
       return;
     }
     if (form == LogForm::Text) {
       CreateOutputDirectory(target);
       target /= ActivityOf(answer).ToString() + ".txt";
     }
-    files.emplace_back(target).Write(FileContentOf(answer));
+    files.Add(target, FileContentOf(answer));
   };
 
   const RunningService service(agent.Module(), agent.Components());
   Common::ThrowIfFailed(agent.Components().PostOffices().Request(MakeViewSpec(collection.query), onAnswer));
-  for (StagedFile& file : files)
-    file.Commit();
+  files.Commit();
 }
 
 Subcommand AddForm(CLI::App& collect, LogForm form, const std::string& name, const std::string& help) {

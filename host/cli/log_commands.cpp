@@ -1,5 +1,6 @@
 #include "host/cli/log_commands.h"
 
+#include <exception>
 #include <iostream>
 
 #include <CLI/CLI.hpp>
@@ -9,16 +10,18 @@
 #include "enterprise/tools/log/impl/command_ids.h"
 #include "host/cli/argument_values.h"
 #include "host/cli/filter_argument.h"
-#include "host/cli/unit_json.h"
+#include "host/cli/standard_output.h"
 #include "host/components/select_argument.h"
 
 namespace Host {
 namespace {
 
+Common::Error NoResult() { return MakeError(Errors::NoResult, "The command delivered no result."); }
+
 Tol::SharedUnit RunForResult(Agent& agent, const Common::Guid& command, const Por::View::Unit& argument) {
   Tol::SharedUnit result = agent.Run(command, argument);
   if (!result)
-    throw MakeError(Errors::NoResult, "The command delivered no result.");
+    throw NoResult();
   return result;
 }
 
@@ -44,8 +47,25 @@ Subcommand Select(CLI::App& app) {
                  "TotalRows counts every row that matches, whatever the offset and the limit.");
 
   return {syntax, true, [selection](Agent& agent) {
-            const auto result = RunForResult(agent, Tools::Log::SelectCommandId, *MakeSelectArgument(*selection));
-            std::cout << UnitToJson(*result) << '\n';
+            // Kept as the text to print. Whatever the writing throws is the command line's failure, not the run's.
+            JsonText text;
+            bool delivered = false;
+            std::exception_ptr unwritable;
+            agent.Run(Tools::Log::SelectCommandId, *MakeSelectArgument(*selection), [&](const Por::View::Unit& result) {
+              delivered = true;
+              text.Clear();
+              unwritable = nullptr;
+              try {
+                WriteJson(result, text);
+              } catch (...) {
+                unwritable = std::current_exception();
+              }
+            });
+            if (unwritable)
+              std::rethrow_exception(unwritable);
+            if (!delivered)
+              throw NoResult();
+            PrintLine(text);
           }};
 }
 

@@ -7,6 +7,8 @@
 #include "host/cli/argument_values.h"
 #include "host/cli/collect_commands.h"
 #include "host/cli/log_commands.h"
+#include "host/cli/staged_file.h"
+#include "host/cli/standard_output.h"
 #include "host/runtime/error_text.h"
 #include "host/runtime/settings.h"
 
@@ -59,13 +61,14 @@ ExitCode Run(const Options& options, const Subcommand& subcommand, bool openLogs
     SetTraceListener(
         [](const TraceRecord& record) { std::cerr << "trace " << record.level << ": " << record.text << '\n'; });
 
-  // Outside the try block: an error of the module can be read only while the module is loaded.
+  // Before the module starts any thread. Outside the try block: an error of the module can be read only while the
+  // module is loaded.
+  const StagesRemovedOnTermination stagesRemoved;
   Agent agent(options.module);
   try {
     agent.Start(openLogs ? std::optional(options.database) : std::nullopt);
     subcommand.run(agent);
-    if (!std::cout.flush())
-      throw MakeError(Errors::OutputFailed, "The standard output could not be written.");
+    FlushStandardOutput();
     return Succeeded;
   } catch (const Common::Error& failure) {
     return Report(failure);
@@ -89,6 +92,7 @@ ExitCode Main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::Success& request) {
     app.exit(request);
+    FlushStandardOutput();
     return Succeeded;
   } catch (const CLI::ParseError& error) {
     throw UsageError(error.what());

@@ -11,7 +11,10 @@
 namespace Host {
 
 void ActivityContext::SetResult(const Por::View::Unit& result) {
-  result_ = Por::Util::CopyUnit(result, Por::GetDefaultUnitFactory());
+  if (take_)
+    take_(result);
+  else
+    result_ = Por::Util::CopyUnit(result, Por::GetDefaultUnitFactory());
 }
 
 void ActivityContext::SetSpecific(const Por::View::Unit& specific) {

@@ -1,6 +1,5 @@
 #include "host/components/command_runtime.h"
 
-#include "host/components/activity_context.h"
 #include "host/components/errors.h"
 
 namespace Host {
@@ -22,8 +21,8 @@ std::unique_ptr<Tol::Command> CreateCommand(Tol::CommandFactory& factory, const 
   return command;
 }
 
-Tol::SharedUnit RunCommand(Tol::Command& command, Runtime::ComponentAccessor& components) {
-  ActivityContext context(components);
+Tol::SharedUnit RunCommand(Tol::Command& command, Runtime::ComponentAccessor& components, ResultTaker take) {
+  ActivityContext context(components, std::move(take));
   Common::ThrowIfFailed(command.Run(context));
   return context.Result();
 }

@@ -14,16 +14,18 @@ namespace Host {
 
 // For a member of type T: the `Declaration` of its column, `Store`, and `Load`, which refuses a value that some
 // other client has written and that the member cannot hold. A NULL that is inserted becomes the default.
+using Column = Sqlite::Statement::ColumnView;
+
 template <typename T>
 struct LogColumn {
   static constexpr char Declaration[] = "INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0";
 
   static Sqlite::Value Store(T member) { return int64_t{member}; }
 
-  static bool Load(const Sqlite::Value& value, T& member) {
-    const auto* number = std::get_if<int64_t>(&value);
-    member = number ? static_cast<T>(*number) : T{};
-    return number && (std::is_same_v<T, bool> || int64_t{member} == *number);
+  static bool Load(const Column& column, T& member) {
+    const bool isNumber = column.type == Column::Type::Integer;
+    member = isNumber ? static_cast<T>(column.integer) : T{};
+    return isNumber && (std::is_same_v<T, bool> || int64_t{member} == column.integer);
   }
 };
 
@@ -34,13 +36,10 @@ struct LogColumn<std::u16string> {
   static Sqlite::Value Store(const std::u16string& member) { return EncodeUtf8(member); }
 
   // A blob is what a client gets that reads the text from a file.
-  static bool Load(const Sqlite::Value& value, std::u16string& member) {
-    if (const auto* text = std::get_if<std::string>(&value))
-      member = DecodeUtf8(*text);
-    else if (const auto* bytes = std::get_if<Sqlite::Blob>(&value))
-      member = DecodeUtf8(std::string(bytes->begin(), bytes->end()));
-    else
+  static bool Load(const Column& column, std::u16string& member) {
+    if (column.type != Column::Type::Text && column.type != Column::Type::Blob)
       return false;
+    DecodeUtf8(column.bytes, member);
     return true;
   }
 };
@@ -50,11 +49,10 @@ struct LogColumn<Common::Guid> {
   static constexpr char Declaration[] =
       "TEXT COLLATE NOCASE NOT NULL ON CONFLICT REPLACE DEFAULT '00000000-0000-0000-0000-000000000000'";
 
-  static Sqlite::Value Store(const Common::Guid& member) { return member.ToString(); }
+  static Sqlite::Value Store(const Common::Guid& member) { return std::string(View(FormatGuid(member))); }
 
-  static bool Load(const Sqlite::Value& value, Common::Guid& member) {
-    const auto* text = std::get_if<std::string>(&value);
-    const std::optional<Common::Guid> guid = text ? ParseGuid(*text) : std::nullopt;
+  static bool Load(const Column& column, Common::Guid& member) {
+    const std::optional<Common::Guid> guid = column.type == Column::Type::Text ? ParseGuid(column.bytes) : std::nullopt;
     member = guid.value_or(Common::Guid());
     return guid.has_value();
   }
@@ -72,13 +70,13 @@ struct LogColumn<Common::Optional<Common::Error>> {
     return Sqlite::Blob(bytes.get(), bytes.get() + length);
   }
 
-  static bool Load(const Sqlite::Value& value, Common::Optional<Common::Error>& member) {
-    const auto* bytes = std::get_if<Sqlite::Blob>(&value);
-    if (!bytes)
-      return std::holds_alternative<std::monostate>(value);
-    member = Common::Error::Deserialize(bytes->data(), static_cast<uint32_t>(bytes->size()));
+  static bool Load(const Column& column, Common::Optional<Common::Error>& member) {
+    if (column.type != Column::Type::Blob)
+      return column.type == Column::Type::Null;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(column.bytes.data());
+    member = Common::Error::Deserialize(bytes, static_cast<uint32_t>(column.bytes.size()));
     // Bytes that are no error at all read as the empty one, which would pass for a success.
-    return member.Get().Failed() || Store(member) == value;
+    return member.Get().Failed() || Store(member) == Sqlite::Value(Sqlite::Blob(bytes, bytes + column.bytes.size()));
   }
 };
 
@@ -88,7 +86,7 @@ struct LogColumn<LogViewManagement::GuidSet> {
   static Sqlite::Value Store(const LogViewManagement::GuidSet& member) {
     std::string items;
     for (const Common::Guid& guid : member)
-      items += (items.empty() ? "\"" : ",\"") + guid.ToString() + '"';
+      items.append(items.empty() ? "\"" : ",\"").append(View(FormatGuid(guid))).append("\"");
     return '[' + items + ']';
   }
 };

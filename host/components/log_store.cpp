@@ -19,23 +19,34 @@ constexpr std::pair<std::string_view, std::string_view> SpecialTests[] = {
     {"StartDate", "Time >= ?"},
     {"FinishDate", "Time <= ?"},
     {"JobIds", "JobID IN (SELECT value FROM json_each(?))"},
-    {"WorkflowIDs", "WorkflowID IN (SELECT value FROM json_each(?))"},
+    // The nil GUID is the mark of a row that was logged without a workflow, and no workflow's GUID.
+    {"WorkflowIDs",
+     "WorkflowID IN (SELECT value FROM json_each(?)) AND WorkflowID <> '00000000-0000-0000-0000-000000000000'"},
     {"FullLineOutput", ""},
 };
 
+// The text of a column as a row shows it, whether another client has stored it as a blob or as bytes that are no
+// UTF-8, so that a filter finds what a select shows.
+constexpr char ShownText[] = "shown_text";
+
+std::string ShowText(std::string_view bytes) { return EncodeUtf8(DecodeUtf8(bytes)); }
+
+template <typename T>
 std::string TestOf(const std::string& member) {
   for (const auto& [name, test] : SpecialTests) {
     if (name == member)
       return std::string(test);
   }
+  if constexpr (std::is_same_v<T, std::u16string>)
+    return ShownText + ('(' + member + ") = ?");
   return member + " = ?";
 }
 
 // The rows that a filter matches, as the end of a query. Values enter only as parameters.
 struct Matching {
   explicit Matching(const LogViewManagement::RowFilter& filter) {
-    ForEachFilterMember(filter, [&](const char* name, const auto& member) {
-      const std::string test = TestOf(name);
+    ForEachFilterMember(filter, [&]<typename T>(const char* name, const Common::Optional<T>& member) {
+      const std::string test = TestOf<T>(name);
       if (member.IsNull() || test.empty())
         return;
       sql += (parameters.empty() ? " WHERE " : " AND ") + test;
@@ -68,8 +79,8 @@ LogRow LoadRow(const Sqlite::Statement& query) {
   LogRow row;
   int column = 0;
   ForEachRowMember(row, [&](const char* name, auto& member) {
-    if (!LogColumnOf<decltype(member)>::Load(query.Column(column++), member))
-      throw MakeError(Errors::DamagedLogRow, "Row " + std::to_string(std::get<int64_t>(query.Column(RowIdColumn))) +
+    if (!LogColumnOf<decltype(member)>::Load(query.ViewColumn(column++), member))
+      throw MakeError(Errors::DamagedLogRow, "Row " + std::to_string(query.ViewColumn(RowIdColumn).integer) +
                                                  " of the log database has no valid " + name + ".");
   });
   return row;
@@ -107,6 +118,7 @@ bool IsMissingOrEmpty(const std::filesystem::path& path) {
 LogStore::LogStore(const std::filesystem::path& path) : LogStore(path, IsMissingOrEmpty(path)) {}
 
 LogStore::LogStore(const std::filesystem::path& path, bool isNew) : database_(path) {
+  database_.DefineTextFunction(ShownText, ShowText);
   try {
     if (isNew)
       CreateSchema(database_);

@@ -28,6 +28,22 @@ struct Binder {
   int index;
 };
 
+void ConvertText(sqlite3_context* context, int, sqlite3_value** arguments) noexcept {
+  sqlite3_value* value = arguments[0];
+  const int type = sqlite3_value_type(value);
+  if (type == SQLITE_NULL)
+    return sqlite3_result_null(context);
+  const void* bytes = type == SQLITE_BLOB ? sqlite3_value_blob(value) : sqlite3_value_text(value);
+  const auto size = static_cast<size_t>(sqlite3_value_bytes(value));
+  try {
+    const auto convert = reinterpret_cast<Database::TextConversion>(sqlite3_user_data(context));
+    const std::string text = convert({static_cast<const char*>(bytes), bytes ? size : 0});
+    sqlite3_result_text64(context, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  } catch (...) {
+    sqlite3_result_error_nomem(context);
+  }
+}
+
 } // namespace
 
 // With "./" in front of a relative path, SQLite reads no URI or ":memory:" into it.
@@ -42,6 +58,11 @@ Database::Database(const std::filesystem::path& path) : name_(path) {
 
 void Database::Execute(const std::string& sql) {
   Check(sqlite3_exec(handle_.get(), sql.c_str(), nullptr, nullptr, nullptr));
+}
+
+void Database::DefineTextFunction(const char* name, TextConversion convert) {
+  Check(sqlite3_create_function_v2(handle_.get(), name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   reinterpret_cast<void*>(convert), ConvertText, nullptr, nullptr, nullptr));
 }
 
 void Database::Check(int status) const {
@@ -71,24 +92,50 @@ bool Statement::Step() {
 }
 
 Value Statement::Column(int index) const {
-  sqlite3_stmt* handle = handle_.get();
-  switch (sqlite3_column_type(handle, index)) {
-  case SQLITE_INTEGER:
-    return static_cast<int64_t>(sqlite3_column_int64(handle, index));
-  case SQLITE_FLOAT:
-    return sqlite3_column_double(handle, index);
-  case SQLITE_TEXT: {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle, index));
-    database_.Check(text ? SQLITE_OK : SQLITE_NOMEM);
-    return std::string(text, sqlite3_column_bytes(handle, index));
-  }
-  case SQLITE_BLOB: {
-    const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(handle, index));
-    return bytes ? Blob(bytes, bytes + sqlite3_column_bytes(handle, index)) : Blob();
-  }
+  const ColumnView column = ViewColumn(index);
+  switch (column.type) {
+  case ColumnView::Type::Integer:
+    return column.integer;
+  case ColumnView::Type::Float:
+    return column.real;
+  case ColumnView::Type::Text:
+    return std::string(column.bytes);
+  case ColumnView::Type::Blob:
+    return Blob(column.bytes.begin(), column.bytes.end());
   default:
     return {};
   }
+}
+
+Statement::ColumnView Statement::ViewColumn(int index) const {
+  sqlite3_stmt* handle = handle_.get();
+  ColumnView column;
+  switch (sqlite3_column_type(handle, index)) {
+  case SQLITE_INTEGER:
+    column.type = ColumnView::Type::Integer;
+    column.integer = sqlite3_column_int64(handle, index);
+    break;
+  case SQLITE_FLOAT:
+    column.type = ColumnView::Type::Float;
+    column.real = sqlite3_column_double(handle, index);
+    break;
+  case SQLITE_TEXT: {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle, index));
+    database_.Check(text ? SQLITE_OK : SQLITE_NOMEM);
+    column.type = ColumnView::Type::Text;
+    column.bytes = {text, static_cast<size_t>(sqlite3_column_bytes(handle, index))};
+    break;
+  }
+  case SQLITE_BLOB: {
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(handle, index));
+    column.type = ColumnView::Type::Blob;
+    column.bytes = {bytes, bytes ? static_cast<size_t>(sqlite3_column_bytes(handle, index)) : 0};
+    break;
+  }
+  default:
+    break;
+  }
+  return column;
 }
 
 void Statement::Finalizer::operator()(sqlite3_stmt* handle) const noexcept { sqlite3_finalize(handle); }

@@ -28,6 +28,11 @@ public:
   // For statements without parameters or results.
   void Execute(const std::string& sql);
 
+  // Defines an SQL function of one value that gives the text that `convert` makes of the value's bytes, whether it
+  // is a text or a blob; NULL stays NULL. The same bytes must always give the same text.
+  using TextConversion = std::string (*)(std::string_view bytes);
+  void DefineTextFunction(const char* name, TextConversion convert);
+
 private:
   friend class Statement;
   friend class Transaction;
@@ -53,6 +58,15 @@ public:
   bool Step();
 
   Value Column(int index) const;
+
+  // The same without a copy: the bytes of a text or a blob belong to SQLite until the next Step.
+  struct ColumnView {
+    enum class Type { Null, Integer, Float, Text, Blob } type = Type::Null;
+    int64_t integer = 0;
+    double real = 0;
+    std::string_view bytes;
+  };
+  ColumnView ViewColumn(int index) const;
 
 private:
   struct Finalizer {

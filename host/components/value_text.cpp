@@ -1,6 +1,6 @@
 #include "host/components/value_text.h"
 
-#include <strings.h>
+#include <algorithm>
 
 #include "core/common/text_encoding.h"
 
@@ -29,15 +29,79 @@ std::string EncodeUtf8(std::u16string_view text) { return ConvertBetweenNuls(tex
 
 std::u16string DecodeUtf8(std::string_view text) { return ConvertBetweenNuls(text, Common::Utf8ToUtf16); }
 
-std::optional<Common::Guid> ParseGuid(std::string_view text) {
-  const std::string terminated(text);
+void DecodeUtf8(std::string_view text, std::u16string& decoded) {
+  if (text.find('\0') == std::string_view::npos)
+    Common::Utf8ToUtf16(decoded, text.data(), text.size());
+  else
+    decoded = DecodeUtf8(text);
+}
+
+namespace {
+
+// The sixteen bytes in the order of the text form, whose fields read most significant first.
+using TextOrder = std::array<uint8_t, 16>;
+
+TextOrder InTextOrder(const Common::Guid& guid) {
+  const uint32_t data1 = guid.Data1;
+  const uint16_t data2 = guid.Data2;
+  const uint16_t data3 = guid.Data3;
+  TextOrder bytes{static_cast<uint8_t>(data1 >> 24), static_cast<uint8_t>(data1 >> 16),
+                  static_cast<uint8_t>(data1 >> 8),  static_cast<uint8_t>(data1),
+                  static_cast<uint8_t>(data2 >> 8),  static_cast<uint8_t>(data2),
+                  static_cast<uint8_t>(data3 >> 8),  static_cast<uint8_t>(data3)};
+  std::copy_n(guid.Data4, 8, bytes.begin() + 8);
+  return bytes;
+}
+
+Common::Guid FromTextOrder(const TextOrder& bytes) {
   Common::Guid guid;
-  if (!guid.Parse(terminated.c_str()))
-    return std::nullopt;
-  const std::string canonical = guid.ToString();
-  if (canonical.size() != text.size() || strcasecmp(canonical.c_str(), terminated.c_str()) != 0)
-    return std::nullopt;
+  guid.Data1 = uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+  guid.Data2 = static_cast<uint16_t>(bytes[4] << 8 | bytes[5]);
+  guid.Data3 = static_cast<uint16_t>(bytes[6] << 8 | bytes[7]);
+  std::copy_n(bytes.begin() + 8, 8, guid.Data4);
   return guid;
+}
+
+// Where each byte's two digits begin: 8-4-4-4-12 digits with dashes between.
+constexpr std::array<uint8_t, 16> DigitsAt = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+constexpr size_t DashAt[] = {8, 13, 18, 23};
+
+int DigitValue(char digit) {
+  if (digit >= '0' && digit <= '9')
+    return digit - '0';
+  const char lower = static_cast<char>(digit | 0x20);
+  return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+} // namespace
+
+std::optional<Common::Guid> ParseGuid(std::string_view text) {
+  if (text.size() != std::tuple_size_v<GuidText>)
+    return std::nullopt;
+  bool valid = true;
+  for (const size_t dash : DashAt)
+    valid = valid && text[dash] == '-';
+  TextOrder bytes;
+  for (size_t index = 0; index < bytes.size(); ++index) {
+    const int high = DigitValue(text[DigitsAt[index]]);
+    const int low = DigitValue(text[DigitsAt[index] + 1]);
+    valid = valid && high >= 0 && low >= 0;
+    bytes[index] = static_cast<uint8_t>(high << 4 | (low & 0xF));
+  }
+  return valid ? std::optional(FromTextOrder(bytes)) : std::nullopt;
+}
+
+GuidText FormatGuid(const Common::Guid& guid) {
+  constexpr char Digits[] = "0123456789ABCDEF";
+  GuidText text;
+  for (const size_t dash : DashAt)
+    text[dash] = '-';
+  const TextOrder bytes = InTextOrder(guid);
+  for (size_t index = 0; index < bytes.size(); ++index) {
+    text[DigitsAt[index]] = Digits[bytes[index] >> 4];
+    text[DigitsAt[index] + 1] = Digits[bytes[index] & 0xF];
+  }
+  return text;
 }
 
 } // namespace Host

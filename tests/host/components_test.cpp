@@ -1,8 +1,13 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cctype>
+
+#include "core/common/random.h"
 #include "enterprise/common/async/error_codes.h"
 #include "ext/logging_wrappers.h"
 #include "host/components/lock_manager.h"
+#include "host/components/value_text.h"
 #include "host/runtime/settings.h"
 
 namespace {
@@ -47,6 +52,28 @@ TEST(LoggingLibrary, ListsTheLogFilesOnItsDefaultChannel) {
   ASSERT_EQ(Logging_GetProperty(name, "log-file-1", &path, 0), 0);
   EXPECT_EQ(Logging::TakeLibraryText(path), "/var/log/second");
   Logging_Free(name);
+}
+
+// The runtime's own text form is the judge.
+TEST(GuidText, ReadsAndWritesTheTextFormOnly) {
+  for (int round = 0; round < 1'000; ++round) {
+    Common::Guid guid;
+    Common::RandomBytes(&guid, sizeof guid);
+    const std::string text = guid.ToString();
+    EXPECT_EQ(Host::View(Host::FormatGuid(guid)), text);
+    EXPECT_EQ(Host::ParseGuid(text), guid);
+    std::string lower = text;
+    std::ranges::transform(lower, lower.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+    EXPECT_EQ(Host::ParseGuid(lower), guid);
+  }
+  const std::string good = "0123ABCD-EF01-4567-89AB-CDEFabcdef01";
+  EXPECT_EQ(Host::View(Host::FormatGuid(*Host::ParseGuid(good))), "0123ABCD-EF01-4567-89AB-CDEFABCDEF01");
+  for (const std::string& bad : std::initializer_list<std::string>{
+           "", "{" + good + "}", good + " ", good.substr(1), "0123ABCD-EF01-4567-89AB+CDEFabcdef01",
+           "0123ABCDEEF01-4567-89AB-CDEFabcdef01", "0123ABCG-EF01-4567-89AB-CDEFabcdef01",
+           "+123ABCD-EF01-4567-89AB-CDEFabcdef01", " 123ABCD-EF01-4567-89AB-CDEFabcdef01",
+           "0123ABCD-EF01-4567-89AB-CDEFabcdef0:"})
+    EXPECT_EQ(Host::ParseGuid(bad), std::nullopt) << bad;
 }
 
 } // namespace

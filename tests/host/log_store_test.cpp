@@ -87,6 +87,41 @@ TEST_F(LogStore, EachFilterMemberRestrictsItsOwnColumn) {
   EXPECT_EQ(total, 1u);
 }
 
+// Another client may store a text as a blob, or bytes that are no UTF-8; a filter finds what a select shows.
+TEST_F(LogStore, FiltersMatchTextsAsTheyAreShown) {
+  for (const char* member : {"TaskOwner", "TaskName", "InstanceName", "MachineName", "Category", "ActivityName"}) {
+    AsAnotherClient("DELETE FROM log_rows; INSERT INTO log_rows (Message, " + std::string(member) +
+                    ") VALUES ('blob', CAST('Nightly' AS BLOB)), ('text', 'Nightly'), ('cut', 'Night'),"
+                    " ('bad', CAST(x'4E69FF' AS TEXT)), ('badblob', x'4E69FF'), ('nul', CAST(x'4E0069' AS BLOB))");
+    const auto matching = [&](const std::u16string& value) {
+      RowSelection selection;
+      Host::ForEachFilterMember(selection.Filter, [&]<typename T>(const char* name, Common::Optional<T>& filter) {
+        if constexpr (std::is_same_v<T, std::u16string>) {
+          if (std::string_view(name) == member)
+            filter = value;
+        }
+      });
+      const std::string messages = Select(selection);
+      return messages + '/' + std::to_string(total);
+    };
+    EXPECT_EQ(matching(u"Nightly"), "blobtext/2") << member;
+    EXPECT_EQ(matching(u"Ni\uFFFD"), "badbadblob/2") << member;
+    EXPECT_EQ(matching(std::u16string(u"N\0i", 3)), "nul/1") << member;
+  }
+}
+
+// WorkflowID holds the nil GUID for a row logged without a workflow.
+TEST_F(LogStore, NoWorkflowMatchesNoRequest) {
+  store.Add({RowAt(1, u"a")});
+  store.Add({RowAt(2, u"b")}, NumberedGuid(1));
+  RowSelection selection;
+  selection.Filter.WorkflowIDs = GuidSet{Common::Guid()};
+  EXPECT_EQ(Select(selection), "");
+  EXPECT_EQ(total, 0u);
+  selection.Filter.WorkflowIDs = GuidSet{Common::Guid(), NumberedGuid(1)};
+  EXPECT_EQ(Select(selection), "b");
+}
+
 TEST_F(LogStore, ReadsTheRowsOfOtherClientsAndReportsDamagedOnes) {
   AsAnotherClient("INSERT INTO log_rows DEFAULT VALUES;"
                   "INSERT INTO log_rows (Message, TaskName) VALUES ('a' || char(0) || 'b', NULL)");

@@ -2,7 +2,12 @@
 #include <unistd.h>
 
 #include <gmock/gmock.h>
+#include <signal.h>
+
+#include <chrono>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "host/components/log_store.h"
 #include "tests/support/archive_judges.h"
@@ -69,6 +74,53 @@ TEST_F(Loghost, SelectsAndClears) {
   EXPECT_EQ(RunForJson({"select"}), nothing);
 }
 
+// What select and collect plain print, byte for byte, for every kind of column and text that a row may hold.
+TEST_F(Loghost, PrintsRowsAsTheyArePinned) {
+  const std::pair<uint32_t, std::u16string> severitiesAndTexts[] = {
+      {0, u""},
+      {1, u"\"\\/\b\f\n\r\t\x01\x1f\x7f"},
+      {2, std::u16string(u"nul\0inside", 10) + u"\U0001F4BE\u00E9\u4E2D"},
+      {4, u"lone \xD800 surrogate \xDC00"},
+  };
+  LogViewManagement::LogRows rows = {FullRow(1)};
+  for (const auto& [severity, text] : severitiesAndTexts) {
+    LogViewManagement::LogRow row = JobRow(7, -1 - static_cast<int64_t>(rows.size()), text);
+    row.Severity = severity;
+    row.TaskName = text;
+    row.Code = 0xFFFFFFFF;
+    row.InstanceType = severity;
+    rows.push_back(row);
+  }
+  rows.back().Time = std::numeric_limits<int64_t>::min();
+  Host::LogStore(database).Add(rows);
+  Host::Sqlite::Database(database).Execute(
+      "UPDATE log_rows SET MachineName = CAST('blob' AS BLOB), Category = CAST(x'4E69FF' AS TEXT) WHERE Severity = 1");
+
+  const ProcessResult select = Run({"select"});
+  EXPECT_EQ(select.err, "");
+  EXPECT_EQ(
+      select.out,
+      R"pin({"Rows":[)pin"
+      R"pin({"ActivityName":"","ActivityType":"00000000-0000-0000-0000-000000000000","Category":"","Code":4294967295,"InstanceID":"00000000-0000-0000-0000-000000000000","InstanceName":"","InstanceType":4,"JobID":"00000007-ABCD-4EF0-0102-030405060708","MachineID":"00000000-0000-0000-0000-000000000000","MachineName":"","Message":"lone ��� surrogate ���","OriginalError":null,"PolicyID":"00000000-0000-0000-0000-000000000000","PolicyName":"","PureDebugTrace":false,"Severity":4,"TaskID":"00000000-0000-0000-0000-000000000000","TaskName":"lone ��� surrogate ���","TaskOwner":"","Time":-9223372036854775808},)pin"
+      R"pin({"ActivityName":"","ActivityType":"00000000-0000-0000-0000-000000000000","Category":"","Code":4294967295,"InstanceID":"00000000-0000-0000-0000-000000000000","InstanceName":"","InstanceType":2,"JobID":"00000007-ABCD-4EF0-0102-030405060708","MachineID":"00000000-0000-0000-0000-000000000000","MachineName":"","Message":"nul\u0000inside💾é中","OriginalError":null,"PolicyID":"00000000-0000-0000-0000-000000000000","PolicyName":"","PureDebugTrace":false,"Severity":2,"TaskID":"00000000-0000-0000-0000-000000000000","TaskName":"nul\u0000inside💾é中","TaskOwner":"","Time":-4},)pin"
+      R"pin({"ActivityName":"","ActivityType":"00000000-0000-0000-0000-000000000000","Category":"Ni�","Code":4294967295,"InstanceID":"00000000-0000-0000-0000-000000000000","InstanceName":"","InstanceType":1,"JobID":"00000007-ABCD-4EF0-0102-030405060708","MachineID":"00000000-0000-0000-0000-000000000000","MachineName":"blob","Message":"\"\\/\b\f\n\r\t\u0001\u001f","OriginalError":null,"PolicyID":"00000000-0000-0000-0000-000000000000","PolicyName":"","PureDebugTrace":false,"Severity":1,"TaskID":"00000000-0000-0000-0000-000000000000","TaskName":"\"\\/\b\f\n\r\t\u0001\u001f","TaskOwner":"","Time":-3},)pin"
+      R"pin({"ActivityName":"","ActivityType":"00000000-0000-0000-0000-000000000000","Category":"","Code":4294967295,"InstanceID":"00000000-0000-0000-0000-000000000000","InstanceName":"","InstanceType":0,"JobID":"00000007-ABCD-4EF0-0102-030405060708","MachineID":"00000000-0000-0000-0000-000000000000","MachineName":"","Message":"","OriginalError":null,"PolicyID":"00000000-0000-0000-0000-000000000000","PolicyName":"","PureDebugTrace":false,"Severity":0,"TaskID":"00000000-0000-0000-0000-000000000000","TaskName":"","TaskOwner":"","Time":-2},)pin"
+      R"pin({"ActivityName":"ActivityName119 '\"é💾","ActivityType":"00000076-ABCD-4EF0-0102-030405060708","Category":"Category114 '\"é💾","Code":112,"InstanceID":"0000006B-ABCD-4EF0-0102-030405060708","InstanceName":"InstanceName109 '\"é💾","InstanceType":108,"JobID":"00000068-ABCD-4EF0-0102-030405060708","MachineID":"0000006E-ABCD-4EF0-0102-030405060708","MachineName":"MachineName111 '\"é💾","Message":"Message115 '\"é💾","OriginalError":{"Causes":[{"Code":262148,"Message":"Injected failure","Parameters":{"$module":"zentoria_glxa64_42582"}},{"Code":65521,"Message":"No space left on device","Parameters":{"$module":"zentoria_glxa64_42582","code":28}}],"Code":120,"Message":"Injected failure","Parameters":{"$module":"zentoria_glxa64_42582"}},"PolicyID":"00000069-ABCD-4EF0-0102-030405060708","PolicyName":"PolicyName106 '\"é💾","PureDebugTrace":true,"Severity":113,"TaskID":"00000065-ABCD-4EF0-0102-030405060708","TaskName":"TaskName102 '\"é💾","TaskOwner":"TaskOwner103 '\"é💾","Time":116}],"TotalRows":5})pin"
+      "\n");
+  // An answer of the module holds U+FFFD for each lone surrogate; select prints one for each of its three bytes.
+  const ProcessResult plain = Run({"collect", "plain", "--activity", NumberedGuid(7).ToString()});
+  EXPECT_EQ(plain.err, "");
+  EXPECT_EQ(
+      plain.out,
+      R"pin({"Activity":)pin"
+      R"pin("00000007-ABCD-4EF0-0102-030405060708","EndDate":0,"Entries":{)pin"
+      R"pin("00000000":{"Code":4294967295,"Message":"lone � surrogate �","Severity":4,"Timestamp":-9223372036854775808},)pin"
+      R"pin("00000001":{"Code":4294967295,"Message":"nul\u0000inside💾é中","Severity":2,"Timestamp":-4},)pin"
+      R"pin("00000002":{"Code":4294967295,"Message":"\"\\/\b\f\n\r\t\u0001\u001f","Severity":1,"Timestamp":-3},)pin"
+      R"pin("00000003":{"Code":4294967295,"Message":"","Severity":0,"Timestamp":-2}},"StartDate":0})pin"
+      "\n");
+}
+
 TEST_F(Loghost, CollectsEachForm) {
   Host::LogStore(database).Add({JobRow(1, 10, u"a"), JobRow(2, 20, u"b"), JobRow(2, 30, u"late")}, NumberedGuid(9));
   const std::string first = NumberedGuid(1).ToString();
@@ -128,6 +180,73 @@ TEST_F(Loghost, FailedCollectionLeavesTheOutputAsItWas) {
   EXPECT_THAT(cut.err, HasSubstr("File too large"));
   EXPECT_THAT(ListDirectory(out.Path()), testing::ElementsAre(first + ".txt"));
   EXPECT_EQ(ReadFile(out / (first + ".txt")), "precious");
+}
+
+// A target that is a mount point cannot be renamed over, so the commit of the later file is refused.
+TEST_F(Loghost, RefusedCommitLeavesEveryFileAsItWas) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "Only root may mount over a file";
+  Host::LogStore(database).Add({JobRow(1, 10, u"one"), JobRow(2, 20, u"two")});
+  const std::string first = NumberedGuid(1).ToString();
+  const std::string second = NumberedGuid(2).ToString();
+  const TemporaryDirectory out;
+  WriteFile(out / (first + ".txt"), "old one");
+  WriteFile(out / (second + ".txt"), "old two");
+  WriteFile(directory / "cover", "cover");
+
+  const ProcessResult run =
+      RunProcess({"unshare", "--mount", "/bin/sh", "-c", R"(mount --bind "$0" "$1" && shift && exec "$@")",
+                  directory / "cover", out / (second + ".txt"), LOGHOST_PATH, "--db", database, "collect", "text",
+                  "--activity", first, second, "--out", out.Path()});
+  if (run.err.find("mount") != std::string::npos || run.err.find("unshare") != std::string::npos)
+    GTEST_SKIP() << "Cannot mount here: " << run.err;
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_THAT(run.err, HasSubstr("busy"));
+  EXPECT_THAT(ListDirectory(out.Path()), testing::ElementsAre(first + ".txt", second + ".txt"));
+  EXPECT_EQ(ReadFile(out / (first + ".txt")), "old one");
+  EXPECT_EQ(ReadFile(out / (second + ".txt")), "old two");
+}
+
+TEST_F(Loghost, TerminatedCollectionLeavesNoStageBehind) {
+  std::vector<std::string> arguments = {LOGHOST_PATH, "--db", database, "collect", "text", "--activity"};
+  LogViewManagement::LogRows rows;
+  for (uint32_t job = 1; job <= 20; ++job) {
+    for (int row = 0; row < 200; ++row)
+      rows.push_back(JobRow(job, row, std::u16string(5'000, u'x')));
+    arguments.push_back(NumberedGuid(job).ToString());
+  }
+  Host::LogStore(database).Add(rows);
+  const TemporaryDirectory out;
+  arguments.insert(arguments.end(), {"--out", out.Path()});
+
+  StartedProcess collect(arguments);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ListDirectory(out.Path()).empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  ASSERT_THAT(ListDirectory(out.Path()),
+              testing::AllOf(testing::Not(testing::IsEmpty()), testing::Each(StartsWith(".loghost-"))));
+  kill(collect.Id(), SIGTERM);
+  EXPECT_EQ(collect.Wait().exitCode, 128 + SIGTERM);
+  EXPECT_THAT(ListDirectory(out.Path()), testing::IsEmpty());
+}
+
+// Each command that prints, with its standard output on a full device.
+TEST_F(Loghost, FailedWriteToStandardOutputFails) {
+  Host::LogStore(database).Add({JobRow(1, 10, u"a")});
+  const Arguments cases[] = {
+      {"--help"},
+      {"select", "--help"},
+      {"addons"},
+      {"select"},
+      {"collect", "plain", "--activity", NumberedGuid(1).ToString()},
+  };
+  for (const Arguments& arguments : cases) {
+    Arguments command = {"/bin/sh", "-c", R"(exec "$@" > /dev/full)", "-", LOGHOST_PATH, "--db", database};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const ProcessResult run = RunProcess(command);
+    EXPECT_EQ(run.exitCode, 1) << arguments.front();
+    EXPECT_THAT(run.err, HasSubstr("standard output could not be written")) << arguments.front();
+  }
 }
 
 TEST_F(Loghost, ConfiguresForRootOnly) {

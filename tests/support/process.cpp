@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <system_error>
 #include <thread>
 
@@ -13,29 +14,40 @@
 
 namespace Testing {
 
-ProcessResult RunProcess(const std::vector<std::string>& arguments) {
+ProcessResult RunProcess(const std::vector<std::string>& arguments) { return StartedProcess(arguments).Wait(); }
+
+StartedProcess::StartedProcess(const std::vector<std::string>& arguments)
+    : output_(std::make_unique<TemporaryDirectory>()) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments)
     argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
-  const TemporaryDirectory output;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (output / "out").c_str(), O_WRONLY | O_CREAT, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (output / "err").c_str(), O_WRONLY | O_CREAT, 0600);
-  pid_t child = 0;
-  const int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (*output_ / "out").c_str(), O_WRONLY | O_CREAT, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (*output_ / "err").c_str(), O_WRONLY | O_CREAT, 0600);
+  const int error = posix_spawnp(&id_, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0)
     throw std::system_error(error, std::generic_category(), arguments[0]);
+}
 
-  int status = 0;
-  while (waitpid(child, &status, 0) == -1 && errno == EINTR) {
+StartedProcess::~StartedProcess() {
+  if (id_ > 0) {
+    kill(id_, SIGKILL);
+    Wait();
   }
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadFile(output / "out"),
-          ReadFile(output / "err")};
+}
+
+ProcessResult StartedProcess::Wait() {
+  int status = 0;
+  while (waitpid(id_, &status, 0) == -1 && errno == EINTR) {
+  }
+  id_ = -1;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadFile(*output_ / "out"),
+          ReadFile(*output_ / "err")};
 }
 
 bool RunAsUser(uid_t id, const std::function<void()>& work) {

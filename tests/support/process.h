@@ -4,10 +4,13 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Testing {
+
+class TemporaryDirectory;
 
 struct ProcessResult {
   int exitCode; // 128 + the signal's number when one ended it.
@@ -17,6 +20,20 @@ struct ProcessResult {
 
 // Runs a program from the PATH to its end, without a shell and without input.
 ProcessResult RunProcess(const std::vector<std::string>& arguments);
+
+// The same in steps, for a test that acts on the program while it runs.
+class StartedProcess {
+public:
+  explicit StartedProcess(const std::vector<std::string>& arguments);
+  ~StartedProcess(); // Ends the program with SIGKILL if it still runs.
+
+  pid_t Id() const { return id_; }
+  ProcessResult Wait();
+
+private:
+  std::unique_ptr<TemporaryDirectory> output_;
+  pid_t id_ = -1;
+};
 
 // Runs `work` to its end on a thread of its own that has no more rights than the user and the group `id`: the
 // system keeps the credentials of each thread apart. False, and nothing run, when this process may not change them.

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "core/common/non_copyable.h"
+
+namespace Bench {
+
+// The whole road of `loghost select`, from the log database to the printed text, over databases of sample rows
+// that it makes in a directory of its own and removes with it.
+class SelectRoad : Common::NonCopyable {
+public:
+  // Databases of each of these numbers of rows.
+  SelectRoad(std::initializer_list<size_t> rowCounts);
+  ~SelectRoad();
+
+  // loghost prints every row of the database of that many rows, to /dev/null.
+  void Select(size_t rows);
+
+  // What a client that reads the same rows through SQLite and prints the same JSON text, line by line, does.
+  void PrintWithSqlite(size_t rows) const;
+
+  // The most that a run of Select held in memory, divided by its rows.
+  double PeakBytesPerRow(size_t rows) const;
+
+private:
+  std::filesystem::path Database(size_t rows) const;
+
+  std::filesystem::path directory_;
+  std::map<size_t, long> peakKilobytes_;
+};
+
+} // namespace Bench
