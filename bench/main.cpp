@@ -18,6 +18,7 @@
 #include "enterprise/common/logging/dml/application_logs.h"
 #include "enterprise/common/logging/dml/output_format.h"
 #include "enterprise/common/por/util/compare.h"
+#include "enterprise/common/por/util/copy.h"
 #include "enterprise/common/por/util/equal.h"
 #include "enterprise/common/por/util/utils.h"
 #include "enterprise/tools/log/binding/command_binding.h"
@@ -173,6 +174,35 @@ Por::Construction::UnitPtr WithDescendingTraits(uint32_t count) {
   return unit;
 }
 
+// The object model's growth rows: each works on four times what its yardstick works on, in memory and in units of
+// a host's kind.
+
+// A nil unit of the host's kind with `count` traits of one name, holding the numbers below 8 in turn from `first` on.
+Por::Construction::UnitPtr WithRepeatedTraits(uint32_t count, uint32_t first) {
+  Por::Construction::UnitFactory& factory = Testing::LendingUnitFactory();
+  Por::Construction::UnitPtr unit = factory.CreateNil();
+  for (uint32_t number = 0; number < count; ++number)
+    Por::Util::AddTrait(*unit, "x", factory.Create((first + number) % 8), factory);
+  return unit;
+}
+
+// Two units of the host's kind that repeat their traits, and the in-memory copy of one, which holds each once.
+struct RepeatedTraits {
+  explicit RepeatedTraits(uint32_t count)
+      : left(WithRepeatedTraits(count, 0)), right(WithRepeatedTraits(count, 3)),
+        inMemory(Por::Util::CopyUnit(*right, Por::GetDefaultUnitFactory())) {}
+
+  void Compare() const {
+    benchmark::DoNotOptimize(Por::Util::AreUnitsEqual(*left, *right));
+    benchmark::DoNotOptimize(Por::Util::AreUnitsEqual(*left, *inMemory));
+    benchmark::DoNotOptimize(Por::Util::AreUnitsEqual(*inMemory, *left));
+  }
+
+  Por::Construction::UnitPtr left;
+  Por::Construction::UnitPtr right;
+  Por::Construction::UnitPtr inMemory;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -193,6 +223,8 @@ int main(int argc, char** argv) {
   const Por::Construction::UnitPtr descendingMany = WithDescendingTraits(16'000);
   const Por::Construction::UnitPtr descendingFew = WithDescendingTraits(4'000);
   const Por::Construction::UnitPtr bare = Testing::LendingUnitFactory().CreateNil();
+  const RepeatedTraits repeatedMany(16'000);
+  const RepeatedTraits repeatedFew(4'000);
 
   const Comparison comparisons[] = {
       {"service-log archive of 60 MB / bare zlib and CRC", 1.05, [] { Logging::ArchiveApplicationLogs(); },
@@ -213,6 +245,8 @@ int main(int argc, char** argv) {
       {"order of 16,000 unpaired traits / of 4,000 traits", 6,
        [&] { benchmark::DoNotOptimize(Por::Util::CompareUnits(*descendingMany, *bare)); },
        [&] { benchmark::DoNotOptimize(Por::Util::CompareUnits(*descendingFew, *bare)); }},
+      {"equal repeated traits, 16,000 / 4,000 of one name", 6, [&] { repeatedMany.Compare(); },
+       [&] { repeatedFew.Compare(); }},
   };
   for (const Comparison& comparison : comparisons) {
     Register(comparison.name + " (work)", comparison.work);
