@@ -17,6 +17,7 @@
 #include "core/common/text_encoding.h"
 #include "enterprise/common/logging/dml/application_logs.h"
 #include "enterprise/common/logging/dml/output_format.h"
+#include "enterprise/common/por/util/assign.h"
 #include "enterprise/common/por/util/compare.h"
 #include "enterprise/common/por/util/copy.h"
 #include "enterprise/common/por/util/equal.h"
@@ -203,6 +204,38 @@ struct RepeatedTraits {
   Por::Construction::UnitPtr inMemory;
 };
 
+// A chain of composites `depth` deep, each with 80 properties that hold the number and one that holds the next.
+Por::Construction::UnitPtr Chain(uint32_t depth, int32_t number, Por::Construction::UnitFactory& factory) {
+  Por::Construction::UnitPtr unit = factory.Create(number);
+  for (uint32_t level = 0; level < depth; ++level) {
+    Por::Construction::UnitPtr composite = factory.CreateComposite();
+    for (uint32_t property = 0; property < 80; ++property) {
+      char name[8];
+      std::snprintf(name, sizeof name, "p%02u", property);
+      Por::Util::AddProperty(*composite, Por::Name(std::string(name)), factory.Create(number), factory);
+    }
+    Por::Util::AddProperty(*composite, "next", std::move(unit), factory);
+    unit = std::move(composite);
+  }
+  return unit;
+}
+
+// A source assigned to a target of the same shape in memory and to one of the host's kind.
+struct DeepAssignment {
+  explicit DeepAssignment(uint32_t depth)
+      : source(Chain(depth, 2, Por::GetDefaultUnitFactory())), inMemory(Chain(depth, 1, Por::GetDefaultUnitFactory())),
+        lent(Chain(depth, 1, Testing::LendingUnitFactory())) {}
+
+  void Assign() const {
+    Por::Util::AssignUnit(*inMemory, *source, Por::GetDefaultUnitFactory());
+    Por::Util::AssignUnit(*lent, *source, Testing::LendingUnitFactory());
+  }
+
+  Por::Construction::UnitPtr source;
+  Por::Construction::UnitPtr inMemory;
+  Por::Construction::UnitPtr lent;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -225,6 +258,8 @@ int main(int argc, char** argv) {
   const Por::Construction::UnitPtr bare = Testing::LendingUnitFactory().CreateNil();
   const RepeatedTraits repeatedMany(16'000);
   const RepeatedTraits repeatedFew(4'000);
+  const DeepAssignment deepMany(240);
+  const DeepAssignment deepFew(60);
 
   const Comparison comparisons[] = {
       {"service-log archive of 60 MB / bare zlib and CRC", 1.05, [] { Logging::ArchiveApplicationLogs(); },
@@ -247,6 +282,7 @@ int main(int argc, char** argv) {
        [&] { benchmark::DoNotOptimize(Por::Util::CompareUnits(*descendingFew, *bare)); }},
       {"equal repeated traits, 16,000 / 4,000 of one name", 6, [&] { repeatedMany.Compare(); },
        [&] { repeatedFew.Compare(); }},
+      {"assignment of a chain 240 deep / 60 deep", 6, [&] { deepMany.Assign(); }, [&] { deepFew.Assign(); }},
   };
   for (const Comparison& comparison : comparisons) {
     Register(comparison.name + " (work)", comparison.work);

@@ -49,6 +49,11 @@ void WalkPair(Modification::Unit& targetUnit, const View::Unit& sourceUnit, cons
   BinaryValueOperation::Apply<Modification::Layer>(targetUnit, sourceUnit, apply);
 }
 
+void EnsureTraitsCanBeAssigned(Modification::Unit& target, const View::Unit& source) {
+  if (!AreTraitsIncluded(source, target))
+    throw ModuleError(Errors::MissingTargetTrait, MissingTargetTraitKey, Source.Tag("EnsureUnitsCanBeAssigned", 152));
+}
+
 class CheckAssignStrategy final : public AssignStrategy {
 public:
   template <typename Target, typename Value>
@@ -78,10 +83,11 @@ public:
     target.AppendCopy(CopyUnit(element, factory_));
   }
 
-  // The pair is checked again right before it is assigned: a target from outside need not answer as it did when
-  // the whole tree was checked.
+  // A target from outside need not answer as it did when the whole tree was checked, so each pair's traits are
+  // checked again right before it is assigned; its kind and its properties are checked as the walk reaches them.
+  // Checking the whole subtree again here would cost the tree's size at every level.
   void AssignProperty(Modification::Property& target, const View::Property& source) const override {
-    EnsureUnitsCanBeAssigned(target.unit(), source.unit());
+    EnsureTraitsCanBeAssigned(target.unit(), source.unit());
     WalkPair(target.unit(), source.unit(), *this);
   }
 
@@ -93,8 +99,7 @@ private:
 
 void EnsureUnitsCanBeAssigned(Modification::Unit& target, const View::Unit& source) {
   const NestingGuard nesting;
-  if (!AreTraitsIncluded(source, target))
-    throw ModuleError(Errors::MissingTargetTrait, MissingTargetTraitKey, Source.Tag("EnsureUnitsCanBeAssigned", 152));
+  EnsureTraitsCanBeAssigned(target, source);
   WalkPair(target, source, CheckAssignStrategy{});
 }
 
