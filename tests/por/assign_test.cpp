@@ -94,6 +94,34 @@ TEST(Assign, DeepTreesCostInProportionToTheirSize) {
   EXPECT_LE(deep, 5 * shallow) << shallow << " calls at depth 40, " << deep << " at depth 160";
 }
 
+// A host's element may carry one trait twice. What is appended is what a copy through the caller's factory holds.
+TEST(Assign, AppendsElementsAsTheCallersFactoryCopiesThem) {
+  const auto repeats = [](const View::Unit& unit) {
+    uint32_t count = 0;
+    ForEachTrait(unit, "r", [&](const View::Trait&) { ++count; });
+    return count;
+  };
+  const struct {
+    Construction::UnitFactory& factory;
+    uint32_t repeats;
+  } cases[] = {{LendingUnitFactory(), 2}, {GetDefaultUnitFactory(), 1}};
+  for (const auto& test : cases) {
+    UnitPtr element = LendingUnitFactory().Create(1);
+    AddTrait(*element, "r", LendingUnitFactory().Create(1), LendingUnitFactory());
+    AddTrait(*element, "r", LendingUnitFactory().Create(1), LendingUnitFactory());
+    UnitPtr list = LendingUnitFactory().CreateArray();
+    AppendArrayElement(*list, std::move(element));
+    const UnitPtr source = LendingUnitFactory().CreateComposite();
+    AddProperty(*source, "list", std::move(list), LendingUnitFactory());
+    const UnitPtr target = Lent(Composite({{"list", Array(0, 0)}}));
+
+    AssignUnit(*target, *source, test.factory);
+    const View::Unit& sourceElement = *GetArrayElement(GetRequiredProperty(*source, "list").unit(), 0);
+    EXPECT_EQ(repeats(*CopyUnit(sourceElement, test.factory)), test.repeats);
+    EXPECT_EQ(repeats(*GetArrayElement(GetRequiredProperty(*target, "list").unit(), 0)), test.repeats);
+  }
+}
+
 TEST(Assign, UnitAssignedToItselfStaysAsItIs) {
   for (uint32_t seed = 0; seed < 100; ++seed) {
     const UnitPtr unit = RandomUnits(seed).Next();
