@@ -18,7 +18,9 @@
 #include "core/common/text_encoding.h"
 #include "enterprise/common/logging/dml/application_logs.h"
 #include "enterprise/common/logging/dml/output_format.h"
+#include "enterprise/common/por/util/assign.h"
 #include "enterprise/common/por/util/compare.h"
+#include "enterprise/common/por/util/copy.h"
 #include "enterprise/common/por/util/equal.h"
 #include "enterprise/common/por/util/utils.h"
 #include "enterprise/tools/log/binding/command_binding.h"
@@ -174,6 +176,67 @@ Por::Construction::UnitPtr WithDescendingTraits(uint32_t count) {
   return unit;
 }
 
+// The object model's growth rows: each works on four times what its yardstick works on, in memory and in units of
+// a host's kind.
+
+// A nil unit of the host's kind with `count` traits of one name, holding the numbers below 8 in turn from `first` on.
+Por::Construction::UnitPtr WithRepeatedTraits(uint32_t count, uint32_t first) {
+  Por::Construction::UnitFactory& factory = Testing::LendingUnitFactory();
+  Por::Construction::UnitPtr unit = factory.CreateNil();
+  for (uint32_t number = 0; number < count; ++number)
+    Por::Util::AddTrait(*unit, "x", factory.Create((first + number) % 8), factory);
+  return unit;
+}
+
+// Two units of the host's kind that repeat their traits, and the in-memory copy of one, which holds each once.
+struct RepeatedTraits {
+  explicit RepeatedTraits(uint32_t count)
+      : left(WithRepeatedTraits(count, 0)), right(WithRepeatedTraits(count, 3)),
+        inMemory(Por::Util::CopyUnit(*right, Por::GetDefaultUnitFactory())) {}
+
+  void Compare() const {
+    benchmark::DoNotOptimize(Por::Util::AreUnitsEqual(*left, *right));
+    benchmark::DoNotOptimize(Por::Util::AreUnitsEqual(*left, *inMemory));
+    benchmark::DoNotOptimize(Por::Util::AreUnitsEqual(*inMemory, *left));
+  }
+
+  Por::Construction::UnitPtr left;
+  Por::Construction::UnitPtr right;
+  Por::Construction::UnitPtr inMemory;
+};
+
+// A chain of composites `depth` deep, each with 80 properties that hold the number and one that holds the next.
+Por::Construction::UnitPtr Chain(uint32_t depth, int32_t number, Por::Construction::UnitFactory& factory) {
+  Por::Construction::UnitPtr unit = factory.Create(number);
+  for (uint32_t level = 0; level < depth; ++level) {
+    Por::Construction::UnitPtr composite = factory.CreateComposite();
+    for (uint32_t property = 0; property < 80; ++property) {
+      char name[8];
+      std::snprintf(name, sizeof name, "p%02u", property);
+      Por::Util::AddProperty(*composite, Por::Name(std::string(name)), factory.Create(number), factory);
+    }
+    Por::Util::AddProperty(*composite, "next", std::move(unit), factory);
+    unit = std::move(composite);
+  }
+  return unit;
+}
+
+// A source assigned to a target of the same shape in memory and to one of the host's kind.
+struct DeepAssignment {
+  explicit DeepAssignment(uint32_t depth)
+      : source(Chain(depth, 2, Por::GetDefaultUnitFactory())), inMemory(Chain(depth, 1, Por::GetDefaultUnitFactory())),
+        lent(Chain(depth, 1, Testing::LendingUnitFactory())) {}
+
+  void Assign() const {
+    Por::Util::AssignUnit(*inMemory, *source, Por::GetDefaultUnitFactory());
+    Por::Util::AssignUnit(*lent, *source, Testing::LendingUnitFactory());
+  }
+
+  Por::Construction::UnitPtr source;
+  Por::Construction::UnitPtr inMemory;
+  Por::Construction::UnitPtr lent;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -194,6 +257,10 @@ int main(int argc, char** argv) {
   const Por::Construction::UnitPtr descendingMany = WithDescendingTraits(16'000);
   const Por::Construction::UnitPtr descendingFew = WithDescendingTraits(4'000);
   const Por::Construction::UnitPtr bare = Testing::LendingUnitFactory().CreateNil();
+  const RepeatedTraits repeatedMany(16'000);
+  const RepeatedTraits repeatedFew(4'000);
+  const DeepAssignment deepMany(240);
+  const DeepAssignment deepFew(60);
   Bench::SelectRoad selectRoad({200'000, 800'000});
 
   const Comparison comparisons[] = {
@@ -215,6 +282,9 @@ int main(int argc, char** argv) {
       {"order of 16,000 unpaired traits / of 4,000 traits", 6,
        [&] { benchmark::DoNotOptimize(Por::Util::CompareUnits(*descendingMany, *bare)); },
        [&] { benchmark::DoNotOptimize(Por::Util::CompareUnits(*descendingFew, *bare)); }},
+      {"equal repeated traits, 16,000 / 4,000 of one name", 6, [&] { repeatedMany.Compare(); },
+       [&] { repeatedFew.Compare(); }},
+      {"assignment of a chain 240 deep / 60 deep", 6, [&] { deepMany.Assign(); }, [&] { deepFew.Assign(); }},
       // The select road, as loghost runs it.
       {"loghost select of 200,000 rows / SQLite to JSON", 2.5, [&] { selectRoad.Select(200'000); },
        [&] { selectRoad.PrintWithSqlite(200'000); }},

@@ -71,6 +71,57 @@ TEST(Assign, ChecksEachPropertyAgainRightBeforeAssigningIt) {
   EXPECT_TRUE(AreUnitsEqual(*target, *Composite({{"a", WithTrait(2, "t")}, {"b", WithTrait(1, "t")}})));
 }
 
+// Each pair is checked with the whole tree and once more right before it is assigned, so that a deep tree costs in
+// proportion to its size. Counted in calls into the host's units.
+TEST(Assign, DeepTreesCostInProportionToTheirSize) {
+  const auto chain = [](uint32_t depth, int32_t number) {
+    UnitPtr unit = Value(number);
+    for (; depth > 0; --depth)
+      unit = WithTrait(Composite({{"a", number}, {"b", std::move(unit)}}), "t");
+    return Lent(unit);
+  };
+  const auto calls = [&](uint32_t depth) {
+    const UnitPtr target = chain(depth, 1);
+    const UnitPtr source = chain(depth, 2);
+    FailLendingCall(0);
+    AssignUnit(*target, *source, LendingUnitFactory());
+    const uint64_t count = CountLendingCalls();
+    EXPECT_TRUE(AreUnitsEqual(*target, *source));
+    return count;
+  };
+  const uint64_t shallow = calls(40);
+  const uint64_t deep = calls(160);
+  EXPECT_LE(deep, 5 * shallow) << shallow << " calls at depth 40, " << deep << " at depth 160";
+}
+
+// A host's element may carry one trait twice. What is appended is what a copy through the caller's factory holds.
+TEST(Assign, AppendsElementsAsTheCallersFactoryCopiesThem) {
+  const auto repeats = [](const View::Unit& unit) {
+    uint32_t count = 0;
+    ForEachTrait(unit, "r", [&](const View::Trait&) { ++count; });
+    return count;
+  };
+  const struct {
+    Construction::UnitFactory& factory;
+    uint32_t repeats;
+  } cases[] = {{LendingUnitFactory(), 2}, {GetDefaultUnitFactory(), 1}};
+  for (const auto& test : cases) {
+    UnitPtr element = LendingUnitFactory().Create(1);
+    AddTrait(*element, "r", LendingUnitFactory().Create(1), LendingUnitFactory());
+    AddTrait(*element, "r", LendingUnitFactory().Create(1), LendingUnitFactory());
+    UnitPtr list = LendingUnitFactory().CreateArray();
+    AppendArrayElement(*list, std::move(element));
+    const UnitPtr source = LendingUnitFactory().CreateComposite();
+    AddProperty(*source, "list", std::move(list), LendingUnitFactory());
+    const UnitPtr target = Lent(Composite({{"list", Array(0, 0)}}));
+
+    AssignUnit(*target, *source, test.factory);
+    const View::Unit& sourceElement = *GetArrayElement(GetRequiredProperty(*source, "list").unit(), 0);
+    EXPECT_EQ(repeats(*CopyUnit(sourceElement, test.factory)), test.repeats);
+    EXPECT_EQ(repeats(*GetArrayElement(GetRequiredProperty(*target, "list").unit(), 0)), test.repeats);
+  }
+}
+
 TEST(Assign, UnitAssignedToItselfStaysAsItIs) {
   for (uint32_t seed = 0; seed < 100; ++seed) {
     const UnitPtr unit = RandomUnits(seed).Next();

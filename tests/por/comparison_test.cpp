@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <set>
+#include <string>
 
 #include "enterprise/common/por/access/trait_sieve.h"
 #include "enterprise/common/por/util/compare.h"
@@ -137,6 +139,53 @@ TEST(Ordering, LentTraitsAreComparedByWhatTheyHold) {
   EXPECT_EQ(CompareUnits(*left, *right), 1);
   EXPECT_EQ(CompareUnits(*right, *left), -1);
   EXPECT_EQ(CompareUnits(*Lent(WithTraits(0, {{"x", 5}, {"x", 1}})), *Lent(WithTrait(0, "x", 3))), -1);
+}
+
+// A lent unit of one trait name whose values repeat: `count` traits, holding the numbers below `distinct` in turn,
+// from `first` on.
+UnitPtr WithRepeatedTraits(uint32_t count, uint32_t distinct, uint32_t first = 0) {
+  UnitPtr unit = LendingUnitFactory().CreateNil();
+  for (uint32_t number = 0; number < count; ++number)
+    AddTrait(*unit, "x", LendingUnitFactory().Create((first + number) % distinct), LendingUnitFactory());
+  return unit;
+}
+
+// Only which values a name has counts, not how often each comes nor where. The sets are small, so that every way in
+// which one side's repeats may lie among the other's comes up.
+TEST(Equality, RepeatedLentTraitsCountOnce) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 3000; ++round) {
+    UnitPtr units[2];
+    std::set<std::pair<std::string, int32_t>> held[2];
+    for (int side = 0; side < 2; ++side) {
+      units[side] = LendingUnitFactory().CreateNil();
+      for (uint32_t count = random() % 7; count > 0; --count) {
+        const std::string name = random() % 3 ? "x" : "y";
+        const auto value = static_cast<int32_t>(random() % 3);
+        AddTrait(*units[side], Name(name), LendingUnitFactory().Create(value), LendingUnitFactory());
+        held[side].emplace(name, value);
+      }
+    }
+    ASSERT_EQ(AreUnitsEqual(*units[0], *units[1]), held[0] == held[1]) << round;
+    ASSERT_EQ(AreTraitsEqual(*units[1], *units[0]), held[0] == held[1]) << round;
+  }
+}
+
+// Each trait needs only its first equal partner, so that many traits with few values cost in proportion to their
+// number. Counted in calls into the host's units.
+TEST(Equality, ManyRepeatedTraitsCostInProportionToTheirNumber) {
+  const auto calls = [](uint32_t count) {
+    const UnitPtr left = WithRepeatedTraits(count, 8);
+    const UnitPtr right = WithRepeatedTraits(count, 8, 3);
+    const UnitPtr unequal = WithRepeatedTraits(count, 9);
+    FailLendingCall(0);
+    EXPECT_TRUE(AreUnitsEqual(*left, *right));
+    EXPECT_FALSE(AreUnitsEqual(*left, *unequal) || AreUnitsEqual(*unequal, *left));
+    return CountLendingCalls();
+  };
+  const uint64_t few = calls(300);
+  const uint64_t many = calls(1200);
+  EXPECT_LE(many, 5 * few) << few << " calls for 300 traits, " << many << " for 1,200";
 }
 
 using RandomOrder = testing::TestWithParam<ModelPair>;
