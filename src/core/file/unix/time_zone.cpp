@@ -1,11 +1,29 @@
 #include "core/file/unix/time_zone.h"
 
-#include <ctime>
+#include <mutex>
+
+namespace {
+
+std::mutex& ZoneMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+} // namespace
 
 int64_t GetTimeZoneBias() {
-  const time_t now = std::time(nullptr);
   tm local{};
-  // As mktime does, see TZ as it is now; localtime_r alone may keep the zone of its first call.
+  return ToLocalTime(std::time(nullptr), local) ? -local.tm_gmtoff * 1000 : 0;
+}
+
+bool ToLocalTime(time_t seconds, tm& local) {
+  const std::scoped_lock lock(ZoneMutex());
+  // localtime_r, unlike mktime, need not look at TZ again: without this it may keep the zone of its first call.
   tzset();
-  return localtime_r(&now, &local) ? -local.tm_gmtoff * 1000 : 0;
+  return localtime_r(&seconds, &local) != nullptr;
+}
+
+time_t FromLocalTime(tm& local) {
+  const std::scoped_lock lock(ZoneMutex());
+  return mktime(&local);
 }

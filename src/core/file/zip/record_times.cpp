@@ -34,10 +34,7 @@ constexpr uint32_t LastDosTime = PackDosTime(LastDosYear, 12, 31, 23, 59, 59);
 uint32_t EncodeDosDateTime(int64_t milliseconds) {
   const time_t seconds = milliseconds / 1000;
   tm local{};
-  // localtime_r, unlike mktime, need not look at TZ again: without this, a zone changed at run time would be seen by
-  // the reading half only.
-  tzset();
-  if (!localtime_r(&seconds, &local) || local.tm_year < FirstDosYear)
+  if (!ToLocalTime(seconds, local) || local.tm_year < FirstDosYear)
     return FirstDosTime;
   if (local.tm_year > LastDosYear)
     return LastDosTime;
@@ -54,7 +51,7 @@ int64_t DecodeDosDateTime(uint32_t dosTime) {
   local.tm_mon = bits(21, 4) - 1;
   local.tm_year = bits(25, 7) + FirstDosYear;
   local.tm_isdst = -1;
-  return int64_t{mktime(&local)} * 1000;
+  return int64_t{FromLocalTime(local)} * 1000;
 }
 
 uint64_t EncodeFileTime(int64_t milliseconds) {
