@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "core/common/bytes.h"
@@ -614,7 +615,7 @@ TEST_F(BackupAndRestore, AnItemOtherThanTheOneMadeFailsTheRestoreAndKeepsItsOwnS
 }
 
 // A name below directories is restored in the last of them, held by a descriptor; its errors name it as the
-// caller does, with the codes that creating it by that name gives.
+// caller does, with the codes that creating it by that name gives, as they are without /proc.
 TEST_F(BackupAndRestore, ANestedNameThatCannotBeMadeIsNamedByItsPath) {
   Testing::WriteFile(to_ / "file", "");
   ASSERT_EQ(mkfifo((to_ / "fifo").c_str(), 0600), 0);
@@ -629,21 +630,59 @@ TEST_F(BackupAndRestore, ANestedNameThatCannotBeMadeIsNamedByItsPath) {
       {"missing/item", fifo, {RestoreFailed, NotFound, Posix}},
       {"file/item", fifo, {RestoreFailed, CreateFailed, Posix}},
       {"fifo/item", fifo, {RestoreFailed, CreateFailed, Posix}},
+      {"file/item", file, {RestoreFailed, CreateFailed, OpenFailed, Posix}},
+      {"fifo/sub/item", file, {RestoreFailed, CreateFailed, OpenFailed, Posix}},
       {"sub/taken", fifo, {RestoreFailed, AlreadyExists, Posix}},
       {"sub/" + std::string(NAME_MAX + 1, 'n'), file, {RestoreFailed, CreateFailed, OpenFailed, Posix}},
   };
-  for (const auto& unmade : cases) {
-    SCOPED_TRACE(unmade.name);
-    Testing::ChunkPlayer player(unmade.chunks);
-    const std::u16string name = Common::FromUtf8(unmade.name);
-    const Common::Error error = Testing::Restore(target_, name.c_str(), {&player});
-    EXPECT_EQ(CodesOf(error), unmade.codes);
-    std::string path = "(none)";
-    for (Common::Error record = error; record.Failed() && path == "(none)"; record = record.Cause())
-      path = record.StringParam("path") ? record.StringParam("path") : path;
-    EXPECT_EQ(path, (to_ / unmade.name).string());
+  const auto restoreEach = [&] {
+    for (const auto& unmade : cases) {
+      SCOPED_TRACE(unmade.name);
+      Testing::ChunkPlayer player(unmade.chunks);
+      const std::u16string name = Common::FromUtf8(unmade.name);
+      const Common::Error error = Testing::Restore(target_, name.c_str(), {&player});
+      EXPECT_EQ(CodesOf(error), unmade.codes);
+      std::string path = "(none)";
+      for (Common::Error record = error; record.Failed() && path == "(none)"; record = record.Cause())
+        path = record.StringParam("path") ? record.StringParam("path") : path;
+      EXPECT_EQ(path, (to_ / unmade.name).string());
+    }
+    EXPECT_THAT(Testing::ListDirectory(to_.Path()), ElementsAre("fifo", "file", "sub"));
+  };
+  restoreEach();
+  if (Testing::CanHideProc())
+    Testing::ExpectWithoutProc(restoreEach);
+}
+
+// A host thread that serves another user may reach the file system as that user while it keeps root's effective
+// user: what it makes is that user's, and is known as its own.
+TEST_F(BackupAndRestore, AThreadOfAnotherFileSystemUserRestoresNodesAndLinks) {
+  constexpr uid_t Served = 4321;
+  fs::permissions(to_.Path(), fs::perms::all);
+  const struct {
+    const char* name;
+    Chunks chunks;
+    mode_t mode;
+  } cases[] = {
+      {"fifo", {OwnedHeader(3, Served, Served, S_IFIFO | 0640)}, S_IFIFO | 0640},
+      {"socket", {OwnedHeader(4, Served, Served, S_IFSOCK | 0600)}, S_IFSOCK | 0600},
+      {"link", {OwnedHeader(5, Served, Served, S_IFLNK | 0777, Pack(uint16_t{1}, u'a', u'\0'))}, S_IFLNK | 0777},
+  };
+  for (const auto& restored : cases) {
+    SCOPED_TRACE(restored.name);
+    std::optional<Codes> codes;
+    std::thread([&] {
+      if (geteuid() == 0 && Testing::BecomeFileSystemUser(Served)) {
+        Testing::ChunkPlayer player(restored.chunks);
+        codes = CodesOf(Testing::Restore(target_, Common::FromUtf8(restored.name).c_str(), {&player}));
+      }
+    }).join();
+    if (!codes)
+      GTEST_SKIP() << "Needs root";
+    EXPECT_EQ(*codes, Codes{});
+    const struct stat status = StatusOf(to_ / restored.name);
+    EXPECT_EQ(std::tie(status.st_mode, status.st_uid, status.st_gid), std::tie(restored.mode, Served, Served));
   }
-  EXPECT_THAT(Testing::ListDirectory(to_.Path()), ElementsAre("fifo", "file", "sub"));
 }
 
 class RefusingDir final : public posix_dir {
