@@ -26,14 +26,15 @@ Common::Error AttributeError(int errnum, uint32_t defaultCode, const std::string
 // Tries of a call by name that the name's changes spoil, before the item is given up as unreachable.
 constexpr int NameAttempts = 8;
 
-// Whether the item's status-change time is surely earlier than any change that comes after this call. The system
-// stamps a change with a clock that may stand still for some milliseconds, so a change within the same tick as the
-// last one could leave the time as it was.
+// Whether any change of the item from now on gives it another status-change time. The system stamps a change with
+// a clock that stands still for some milliseconds, so a change within the tick of the last one might not; one that
+// lies well ahead of the clock (which was set back) differs from any stamp that the clock gives now.
 bool ChangesFromNowOnShow(const struct stat& status) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME_COARSE, &now);
   const timespec& changed = status.st_ctim;
-  return changed.tv_sec < now.tv_sec || (changed.tv_sec == now.tv_sec && changed.tv_nsec < now.tv_nsec);
+  const bool before = changed.tv_sec < now.tv_sec || (changed.tv_sec == now.tv_sec && changed.tv_nsec < now.tv_nsec);
+  return before || changed.tv_sec > now.tv_sec + 1;
 }
 
 bool SameChangeTime(const struct stat& left, const struct stat& right) {
