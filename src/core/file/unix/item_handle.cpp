@@ -1,6 +1,7 @@
 #include "core/file/unix/item_handle.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -139,7 +140,7 @@ int ItemHandle::Reopen(int flags) const {
 
 // A regular file by the handle that the file system gives the held item, which no rename can turn: a caller with
 // the right to read any directory may open it so. The handle is taken relative to the directory that holds the
-// name, as good as any item of the same file system.
+// name, which must lie on the same mount.
 int ItemHandle::OpenByHandle(int flags) const {
   if (!S_ISREG(status_.st_mode))
     return -1;
@@ -154,8 +155,13 @@ int ItemHandle::OpenByHandle(int flags) const {
   const size_t slash = path_.rfind('/');
   const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
   const Common::Descriptor mount(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!mount.IsOpen())
+  // A handle read by another file system could name any of its items, a device among them.
+  struct statx anchor {};
+  if (!mount.IsOpen() || statx(mount.Get(), "", AT_EMPTY_PATH, STATX_MNT_ID, &anchor) != 0 ||
+      !(anchor.stx_mask & STATX_MNT_ID) || anchor.stx_mnt_id != static_cast<uint64_t>(mountId)) {
+    errno = EXDEV;
     return -1;
+  }
   return open_by_handle_at(mount.Get(), &handle.head, flags | O_NOCTTY | O_CLOEXEC);
 }
 
