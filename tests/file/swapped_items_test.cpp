@@ -2,6 +2,7 @@
 // while another user swaps the item under its name. Whatever happens, nothing outside is changed, no FIFO or
 // device is opened, and each call either does what it was asked or fails: none succeeds with something missing.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "core/common/bytes.h"
+#include "core/file/unix/item_handle.h"
 #include "core/file/unix/posix_dir.h"
 #include "host/runtime/settings.h"
 #include "tests/support/bare_host.h"
@@ -116,7 +118,8 @@ public:
   // Whether the backup is of one item at one moment, all of it; its labels only where the caller can see them.
   virtual bool IsWhole(const Chunks& chunks, bool labelsSeen) const = 0;
   virtual void RunRounds(const std::function<void()>& round) const = 0;
-  virtual void ExpectNothingElseTouched() const = 0;
+  // Whether a FIFO or a device was opened. Whether anything outside changed is checked here.
+  virtual bool ExpectNothingElseTouched() const = 0;
 };
 
 const Chunk* ChunkOf(const Chunks& chunks, ChunkKind kind) {
@@ -156,9 +159,9 @@ public:
     swapper_.RunRounds(RoundsPerOperation, TimePerOperation, round);
   }
 
-  void ExpectNothingElseTouched() const override {
+  bool ExpectNothingElseTouched() const override {
     swapper_.ExpectOutsideUntouched();
-    EXPECT_FALSE(swapper_.FifoOrDeviceOpened()) << "The FIFO or the device was opened";
+    return swapper_.FifoOrDeviceOpened();
   }
 
 private:
@@ -194,9 +197,9 @@ public:
     });
   }
 
-  void ExpectNothingElseTouched() const override {
+  bool ExpectNothingElseTouched() const override {
     char events[4096];
-    EXPECT_EQ(read(opens_.Get(), events, sizeof events), -1) << "A FIFO was opened";
+    return read(opens_.Get(), events, sizeof events) > 0;
   }
 
 private:
@@ -208,9 +211,31 @@ private:
 
 struct Operation {
   const char* name;
+  bool opensFiles; // For their data, which a caller who has no other way opens by name.
   // Counts the round as succeeded, failed or wrong.
   std::function<void(posix_dir& dir, const Swap& swap, bool labelsSeen, Tally& tally)> run;
 };
+
+// Whether this thread opens a file that it holds without its name: through the descriptor's path where the host
+// opens that, or by the file's handle. Where it does neither, a FIFO or device that another swaps in at the last
+// moment may be opened without waiting (and refused), which is the limit that the README states.
+bool OpensHeldFilesSafely(const fs::path& dir) {
+  const fs::path probe = dir / ".probe";
+  Testing::WriteFile(probe, "");
+  const ItemHandle held(probe.string());
+  bool safe = DescriptorPathsWork() && HostOpensDescriptorPath(held.Descriptor());
+  struct {
+    file_handle head;
+    unsigned char bytes[MAX_HANDLE_SZ];
+  } handle{};
+  handle.head.handle_bytes = MAX_HANDLE_SZ;
+  int mountId = 0;
+  const Common::Descriptor anchor(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!safe && name_to_handle_at(held.Descriptor(), "", &handle.head, &mountId, AT_EMPTY_PATH) == 0)
+    safe = Common::Descriptor(open_by_handle_at(anchor.Get(), &handle.head, O_RDONLY | O_CLOEXEC)).IsOpen();
+  fs::remove(probe);
+  return safe;
+}
 
 void Count(Tally& tally, const Common::Error& error) { ++(error.Failed() ? tally.failed : tally.succeeded); }
 
@@ -220,7 +245,7 @@ void Restore(posix_dir& dir, Chunks chunks, Tally& tally) {
 }
 
 const Operation Operations[] = {
-    {"backup",
+    {"backup", true,
      [](posix_dir& dir, const Swap& swap, bool labelsSeen, Tally& tally) {
        Testing::ChunkRecorder recorder;
        if (Testing::Backup(dir, u"item", {&recorder}).Failed())
@@ -228,30 +253,30 @@ const Operation Operations[] = {
        else
          ++(swap.IsWhole(recorder.chunks, labelsSeen) ? tally.succeeded : tally.wrong);
      }},
-    {"restore a file",
+    {"restore a file", true,
      [](posix_dir& dir, const Swap&, bool, Tally& tally) {
        Restore(dir, {MakeChunk(1, Pack(0)), MakeChunk(4, "restored"), SomeTimes, Header(0, 0640)}, tally);
      }},
-    {"restore a FIFO",
+    {"restore a FIFO", false,
      [](posix_dir& dir, const Swap&, bool, Tally& tally) {
        Restore(dir, {SomeTimes, Header(3, S_IFIFO | 0620)}, tally);
      }},
-    {"restore a directory",
+    {"restore a directory", false,
      [](posix_dir& dir, const Swap&, bool, Tally& tally) {
        Restore(dir, {MakeChunk(1, Pack(0x10)), Header(0x80, S_IFDIR | 0750)}, tally);
      }},
-    {"mode",
+    {"mode", false,
      [](posix_dir& dir, const Swap&, bool, Tally& tally) {
        dir.SetUnixPermissions(u"item", 0751);
        Count(tally, dir.TakeLastError());
      }},
-    {"times",
+    {"times", false,
      [](posix_dir& dir, const Swap&, bool, Tally& tally) {
        SetItemTimesRequest request{.name = u"item", .modificationTime = 2500, .accessTime = 7000};
        dir.IOCTL(&request);
        Count(tally, dir.TakeLastError());
      }},
-    {"owner",
+    {"owner", false,
      [](posix_dir& dir, const Swap&, bool, Tally& tally) {
        dir.SetUnixOwner(u"item", geteuid(), getegid());
        Count(tally, dir.TakeLastError());
@@ -280,24 +305,32 @@ void RunEverything(const Environment& environment) {
       posix_dir dir(temp.Path());
       Tally tally;
       bool entered = true;
+      bool opened = false;
+      bool safely = true;
       {
         const std::unique_ptr<Swap> swap = makeSwap(temp.Path());
         bool first = true;
         swap->RunRounds([&] {
-          if (std::exchange(first, false))
+          if (std::exchange(first, false)) {
             entered = BecomeCaller(environment.caller);
+            safely = OpensHeldFilesSafely(temp.Path());
+          }
           if (!entered)
             return;
           ++tally.rounds;
           operation.run(dir, *swap, environment.caller != Environment::Caller::OtherUser, tally);
         });
-        swap->ExpectNothingElseTouched();
+        opened = swap->ExpectNothingElseTouched();
       }
       ASSERT_TRUE(entered) << "The rounds' thread could not take the caller's identity";
       EXPECT_EQ(tally.wrong, 0u);
       EXPECT_GT(tally.rounds, 0u);
-      std::printf("| %s | %s | %s | %zu | %zu | %zu | %zu |\n", environment.name, swapName, operation.name,
-                  tally.rounds.load(), tally.succeeded.load(), tally.failed.load(), tally.wrong.load());
+      EXPECT_TRUE(!opened || (operation.opensFiles && !safely)) << "A FIFO or device was opened";
+      std::printf("| %s | %s | %s | %zu | %zu | %zu | %zu | %s |\n", environment.name, swapName, operation.name,
+                  tally.rounds.load(), tally.succeeded.load(), tally.failed.load(), tally.wrong.load(),
+                  opened   ? "opened"
+                  : safely ? "none"
+                           : "none, by name");
     }
   }
   std::fflush(stdout);
