@@ -1,6 +1,8 @@
 // Every operation that acts on an item that exists already, in each of the environments that a real host brings,
 // while another user swaps the item under its name. Whatever happens, nothing outside is changed, no FIFO or
-// device is opened, and each call either does what it was asked or fails: none succeeds with something missing.
+// device is opened (but by the open of a file's data where the caller has no way to it but its name), and each
+// call either does what it was asked or fails: none succeeds with something missing. Each row that it prints
+// gives the rounds run, how many succeeded, failed and went wrong, and whether a FIFO or device was opened.
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
