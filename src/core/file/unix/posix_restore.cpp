@@ -81,8 +81,12 @@ std::pair<std::string, std::string> Resolve(const std::string& dirPath, const st
 }
 
 // The owner that the system gives what this thread makes: its file-system user, which a host thread that serves
-// another may have set apart from its effective one. Asking with an id that no user has changes nothing.
-uid_t MakersUser() { return static_cast<uid_t>(syscall(SYS_setfsuid, -1)); }
+// another may have set apart from its effective one. Asking with an id that no user has changes nothing; a
+// sandbox that refuses the question leaves the effective user, which the file-system user follows unless set.
+uid_t MakersUser() {
+  const long user = syscall(SYS_setfsuid, -1);
+  return user == -1 ? geteuid() : static_cast<uid_t>(user);
+}
 
 // Names come out of backups, and so do the links that earlier restores have made. Neither may lead this one out
 // of its directory.
