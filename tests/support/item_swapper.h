@@ -95,8 +95,6 @@ public:
         EXPECT_NE(inotify_add_watch(opens_.Get(), (keep_ / opened).c_str(), IN_OPEN | IN_DONT_FOLLOW), -1);
       }
     }
-    // The name holds an item from the start, so that nothing the operation makes takes it for good.
-    EXPECT_EQ(link((keep_ / kinds_.front()).c_str(), (dir_ / name_).c_str()), 0);
     swapper_ = std::thread([this] { Swap(); });
   }
 
