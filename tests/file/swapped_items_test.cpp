@@ -225,16 +225,8 @@ bool OpensHeldFilesSafely(const fs::path& dir) {
   const fs::path probe = dir / ".probe";
   Testing::WriteFile(probe, "");
   const ItemHandle held(probe.string());
-  bool safe = DescriptorPathsWork() && HostOpensDescriptorPath(held.Descriptor());
-  struct {
-    file_handle head;
-    unsigned char bytes[MAX_HANDLE_SZ];
-  } handle{};
-  handle.head.handle_bytes = MAX_HANDLE_SZ;
-  int mountId = 0;
-  const Common::Descriptor anchor(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!safe && name_to_handle_at(held.Descriptor(), "", &handle.head, &mountId, AT_EMPTY_PATH) == 0)
-    safe = Common::Descriptor(open_by_handle_at(anchor.Get(), &handle.head, O_RDONLY | O_CLOEXEC)).IsOpen();
+  const bool safe = (DescriptorPathsWork() && HostOpensDescriptorPath(held.Descriptor())) ||
+                    Common::Descriptor(OpenHeldByHandle(held.Descriptor(), dir.string(), O_RDONLY)).IsOpen();
   fs::remove(probe);
   return safe;
 }

@@ -59,6 +59,26 @@ bool HostOpensDescriptorPath(int fd) {
   return reached != -1;
 }
 
+int OpenHeldByHandle(int fd, const std::string& directory, int flags) {
+  struct {
+    file_handle head;
+    unsigned char bytes[MAX_HANDLE_SZ];
+  } handle{};
+  handle.head.handle_bytes = MAX_HANDLE_SZ;
+  int mountId = 0;
+  if (name_to_handle_at(fd, "", &handle.head, &mountId, AT_EMPTY_PATH) != 0)
+    return -1;
+  const Common::Descriptor mount(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // A handle read by another file system could name any of its items, a device among them.
+  struct statx anchor {};
+  if (!mount.IsOpen() || statx(mount.Get(), "", AT_EMPTY_PATH, STATX_MNT_ID, &anchor) != 0 ||
+      !(anchor.stx_mask & STATX_MNT_ID) || anchor.stx_mnt_id != static_cast<uint64_t>(mountId)) {
+    errno = EXDEV;
+    return -1;
+  }
+  return open_by_handle_at(mount.Get(), &handle.head, flags | O_NOCTTY | O_CLOEXEC);
+}
+
 bool NamesHeldItem(const std::string& path, int fd) {
   struct stat held {};
   return fstat(fd, &held) == 0 && NamesItem(path, held);
@@ -138,31 +158,16 @@ int ItemHandle::Reopen(int flags) const {
   return fd;
 }
 
-// A regular file by the handle that the file system gives the held item, which no rename can turn: a caller with
-// the right to read any directory may open it so. The handle is taken relative to the directory that holds the
-// name, which must lie on the same mount.
+// Only a regular file: opening a FIFO or a device can act, even when it is the very item.
 int ItemHandle::OpenByHandle(int flags) const {
   if (!S_ISREG(status_.st_mode))
     return -1;
-  struct {
-    file_handle head;
-    unsigned char bytes[MAX_HANDLE_SZ];
-  } handle{};
-  handle.head.handle_bytes = MAX_HANDLE_SZ;
-  int mountId = 0;
-  if (name_to_handle_at(item_.Get(), "", &handle.head, &mountId, AT_EMPTY_PATH) != 0)
-    return -1;
   const size_t slash = path_.rfind('/');
-  const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
-  const Common::Descriptor mount(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  // A handle read by another file system could name any of its items, a device among them.
-  struct statx anchor {};
-  if (!mount.IsOpen() || statx(mount.Get(), "", AT_EMPTY_PATH, STATX_MNT_ID, &anchor) != 0 ||
-      !(anchor.stx_mask & STATX_MNT_ID) || anchor.stx_mnt_id != static_cast<uint64_t>(mountId)) {
-    errno = EXDEV;
-    return -1;
-  }
-  return open_by_handle_at(mount.Get(), &handle.head, flags | O_NOCTTY | O_CLOEXEC);
+  return OpenHeldByHandle(item_.Get(),
+                          slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path_.substr(0, slash),
+                          flags);
 }
 
 // The name must still name this item. Whatever is swapped in after that is opened without following a link and,

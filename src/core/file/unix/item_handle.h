@@ -19,6 +19,11 @@ bool DescriptorPathsWork();
 // Whether the host's library opens the descriptor path of `fd`: a sandbox may refuse every path under /proc.
 bool HostOpensDescriptorPath(int fd);
 
+// Opens the item that `fd` holds by the handle that its file system gives it, which no rename can turn, read through
+// `directory`, which must lie on the same mount (EXDEV otherwise). Only a caller that may read any directory may
+// open so (EPERM otherwise), and not every file system gives handles. -1 with errno set when that fails.
+int OpenHeldByHandle(int fd, const std::string& directory, int flags);
+
 // Whether two statuses are those of one item.
 bool IsSameItem(const struct stat& left, const struct stat& right);
 
