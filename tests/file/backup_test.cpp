@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "core/common/bytes.h"
@@ -614,7 +615,7 @@ TEST_F(BackupAndRestore, AnItemOtherThanTheOneMadeFailsTheRestoreAndKeepsItsOwnS
 }
 
 // A name below directories is restored in the last of them, held by a descriptor; its errors name it as the
-// caller does, with the codes that creating it by that name gives.
+// caller does, with the codes that creating it by that name gives, as they are without /proc.
 TEST_F(BackupAndRestore, ANestedNameThatCannotBeMadeIsNamedByItsPath) {
   Testing::WriteFile(to_ / "file", "");
   ASSERT_EQ(mkfifo((to_ / "fifo").c_str(), 0600), 0);
@@ -629,21 +630,59 @@ TEST_F(BackupAndRestore, ANestedNameThatCannotBeMadeIsNamedByItsPath) {
       {"missing/item", fifo, {RestoreFailed, NotFound, Posix}},
       {"file/item", fifo, {RestoreFailed, CreateFailed, Posix}},
       {"fifo/item", fifo, {RestoreFailed, CreateFailed, Posix}},
+      {"file/item", file, {RestoreFailed, CreateFailed, OpenFailed, Posix}},
+      {"fifo/sub/item", file, {RestoreFailed, CreateFailed, OpenFailed, Posix}},
       {"sub/taken", fifo, {RestoreFailed, AlreadyExists, Posix}},
       {"sub/" + std::string(NAME_MAX + 1, 'n'), file, {RestoreFailed, CreateFailed, OpenFailed, Posix}},
   };
-  for (const auto& unmade : cases) {
-    SCOPED_TRACE(unmade.name);
-    Testing::ChunkPlayer player(unmade.chunks);
-    const std::u16string name = Common::FromUtf8(unmade.name);
-    const Common::Error error = Testing::Restore(target_, name.c_str(), {&player});
-    EXPECT_EQ(CodesOf(error), unmade.codes);
-    std::string path = "(none)";
-    for (Common::Error record = error; record.Failed() && path == "(none)"; record = record.Cause())
-      path = record.StringParam("path") ? record.StringParam("path") : path;
-    EXPECT_EQ(path, (to_ / unmade.name).string());
+  const auto restoreEach = [&] {
+    for (const auto& unmade : cases) {
+      SCOPED_TRACE(unmade.name);
+      Testing::ChunkPlayer player(unmade.chunks);
+      const std::u16string name = Common::FromUtf8(unmade.name);
+      const Common::Error error = Testing::Restore(target_, name.c_str(), {&player});
+      EXPECT_EQ(CodesOf(error), unmade.codes);
+      std::string path = "(none)";
+      for (Common::Error record = error; record.Failed() && path == "(none)"; record = record.Cause())
+        path = record.StringParam("path") ? record.StringParam("path") : path;
+      EXPECT_EQ(path, (to_ / unmade.name).string());
+    }
+    EXPECT_THAT(Testing::ListDirectory(to_.Path()), ElementsAre("fifo", "file", "sub"));
+  };
+  restoreEach();
+  if (Testing::CanHideProc())
+    Testing::ExpectWithoutProc(restoreEach);
+}
+
+// A host thread that serves another user may reach the file system as that user while it keeps root's effective
+// user: what it makes is that user's, and is known as its own.
+TEST_F(BackupAndRestore, AThreadOfAnotherFileSystemUserRestoresNodesAndLinks) {
+  constexpr uid_t Served = 4321;
+  fs::permissions(to_.Path(), fs::perms::all);
+  const struct {
+    const char* name;
+    Chunks chunks;
+    mode_t mode;
+  } cases[] = {
+      {"fifo", {OwnedHeader(3, Served, Served, S_IFIFO | 0640)}, S_IFIFO | 0640},
+      {"socket", {OwnedHeader(4, Served, Served, S_IFSOCK | 0600)}, S_IFSOCK | 0600},
+      {"link", {OwnedHeader(5, Served, Served, S_IFLNK | 0777, Pack(uint16_t{1}, u'a', u'\0'))}, S_IFLNK | 0777},
+  };
+  for (const auto& restored : cases) {
+    SCOPED_TRACE(restored.name);
+    std::optional<Codes> codes;
+    std::thread([&] {
+      if (geteuid() == 0 && Testing::BecomeFileSystemUser(Served)) {
+        Testing::ChunkPlayer player(restored.chunks);
+        codes = CodesOf(Testing::Restore(target_, Common::FromUtf8(restored.name).c_str(), {&player}));
+      }
+    }).join();
+    if (!codes)
+      GTEST_SKIP() << "Needs root";
+    EXPECT_EQ(*codes, Codes{});
+    const struct stat status = StatusOf(to_ / restored.name);
+    EXPECT_EQ(std::tie(status.st_mode, status.st_uid, status.st_gid), std::tie(restored.mode, Served, Served));
   }
-  EXPECT_THAT(Testing::ListDirectory(to_.Path()), ElementsAre("fifo", "file", "sub"));
 }
 
 class RefusingDir final : public posix_dir {
@@ -844,21 +883,33 @@ TEST_F(BackupAndRestore, AThreadWithADescriptorTableOfItsOwnChangesOnlyItsOwnIte
 }
 
 // A host that sees no /proc, on a kernel with or without the call that changes a mode without following a link.
+// Without both, only a directory can be reached by a name that opens nothing else: any other item's mode is
+// refused as a call that the system lacks, never changed by a name that another may have taken.
 TEST_F(BackupAndRestore, WithoutProcModesAreSetAndAttributesOfEveryKindAreKept) {
   if (!Testing::CanHideProc())
     GTEST_SKIP() << "Needs a mount namespace of its own";
-  const auto restoreModes = [&] {
+  const auto restoreModes = [&](bool nodeModes) {
     for (const auto& [type, mode] : {std::pair{0x80u, 0700u}, {0x80u, 02775u}, {0x80u, 01777u}, {3u, 0666u}}) {
       SCOPED_TRACE(mode);
       fs::remove_all(to_ / "item");
       const mode_t kind = type == 0x80 ? S_IFDIR : S_IFIFO;
-      EXPECT_EQ(Restore({MakeChunk(1, Pack(type == 0x80 ? 0x10 : 0)), Header(type, kind | mode)}), 0u);
-      EXPECT_EQ(StatusOf(to_ / "item").st_mode, kind | mode);
+      const bool settable = nodeModes || type == 0x80;
+      EXPECT_EQ(Restore({MakeChunk(1, Pack(type == 0x80 ? 0x10 : 0)), Header(type, kind | mode)}),
+                settable ? 0u : AccessDenied);
+      EXPECT_EQ(CodesOf(callback_.question), (settable ? Codes{} : Codes{SecurityNotRestored, AccessDenied, Posix}));
+      callback_.question = {};
+      if (settable) {
+        EXPECT_EQ(StatusOf(to_ / "item").st_mode, kind | mode);
+      } else {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(to_ / "item")));
+      }
     }
     ASSERT_EQ(mknod((to_ / "socket").c_str(), S_IFSOCK | 0600, 0), 0);
     target_.SetUnixPermissions(u"socket", 0751);
-    EXPECT_EQ(CodesOf(target_.TakeLastError()), Codes{});
-    EXPECT_EQ(StatusOf(to_ / "socket").st_mode, S_IFSOCK | 0751u);
+    const Common::Error error = target_.TakeLastError();
+    EXPECT_EQ(CodesOf(error), (nodeModes ? Codes{} : Codes{AccessDenied, Posix}));
+    EXPECT_EQ(error.Cause().NumberParam("code"), nodeModes ? 0u : uint64_t{ENOSYS});
+    EXPECT_EQ(StatusOf(to_ / "socket").st_mode, S_IFSOCK | (nodeModes ? 0751u : 0600u));
 
     fs::create_symlink("../nowhere", from_ / "link");
     ASSERT_EQ(mkfifo((from_ / "fifo").c_str(), 0600), 0);
@@ -871,8 +922,8 @@ TEST_F(BackupAndRestore, WithoutProcModesAreSetAndAttributesOfEveryKindAreKept) 
       fs::remove(from_ / name);
     }
   };
-  Testing::ExpectWithoutProc(restoreModes);
-  Testing::ExpectWithoutProc(restoreModes, {Fchmodat2});
+  Testing::ExpectWithoutProc([&] { restoreModes(true); });
+  Testing::ExpectWithoutProc([&] { restoreModes(false); }, {Fchmodat2});
 }
 
 // Some sandboxes refuse every path under /proc: the item is then opened by its name, and checked to be the one.
@@ -942,21 +993,28 @@ TEST_F(BackupAndRestore, WithoutProcABackupOpensNothingSwappedInForADirectory) {
   });
 }
 
-// What a backup and a restore give is the same with /proc and without it; nothing is left open, failures included.
+// What a backup and a restore give is the same with /proc, without it and on a host that refuses its paths;
+// nothing is left open, failures included. Without /proc and fchmodat2 the modes of nodes are refused.
 TEST_F(BackupAndRestore, AVariedTreeGivesTheSameStreamsAndTreesWithAndWithoutProc) {
   const std::vector<std::string> names = MakeVariedTree(from_.Path());
   std::vector<Chunks> streams;
   for (const std::string& name : names)
     streams.push_back(BackUp(Common::FromUtf8(name).c_str()));
   const Common::Descriptor listing(open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  const auto roundTrip = [&] {
+  const auto roundTrip = [&](bool nodeModes) {
     const size_t descriptors = CountDescriptorsThrough(listing.Get());
     for (const fs::path& item : fs::directory_iterator(to_.Path()))
       fs::remove_all(item);
     for (size_t i = 0; i < names.size(); ++i) {
       const std::u16string name = Common::FromUtf8(names[i]);
       EXPECT_EQ(BackUp(name.c_str()), streams[i]) << names[i];
-      ExpectToSurvive(names[i]);
+      const mode_t type = StatusOf(from_ / names[i]).st_mode & S_IFMT;
+      if (nodeModes || type == S_IFREG || type == S_IFDIR || type == S_IFLNK) {
+        ExpectToSurvive(names[i]);
+      } else {
+        EXPECT_EQ(Restore(streams[i], name.c_str()), AccessDenied) << names[i];
+        EXPECT_FALSE(fs::exists(fs::symlink_status(to_ / names[i]))) << names[i];
+      }
       // Failures on the way, of the tape and of the items.
       Testing::ChunkRecorder failing;
       failing.failingStep = i;
@@ -968,11 +1026,14 @@ TEST_F(BackupAndRestore, AVariedTreeGivesTheSameStreamsAndTreesWithAndWithoutPro
     }
     EXPECT_EQ(CountDescriptorsThrough(listing.Get()), descriptors);
   };
-  roundTrip();
+  roundTrip(true);
+  Host::RefuseOpeningUnder("/proc/");
+  roundTrip(true);
+  Host::RefuseOpeningUnder({});
   if (!Testing::CanHideProc())
     GTEST_SKIP() << "Needs a mount namespace of its own";
-  Testing::ExpectWithoutProc(roundTrip);
-  Testing::ExpectWithoutProc(roundTrip, {Fchmodat2});
+  Testing::ExpectWithoutProc([&] { roundTrip(true); });
+  Testing::ExpectWithoutProc([&] { roundTrip(false); }, {Fchmodat2});
 }
 
 } // namespace

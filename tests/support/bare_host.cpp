@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <iterator>
+#include <string>
 
 namespace Testing {
 
@@ -22,11 +24,28 @@ bool HideProc() {
          mount("bare", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k,mode=0555") == 0;
 }
 
-bool RemoveSystemCall(long number) {
+bool HideThreadSelf() {
+  // A /proc of its own is mounted first, somewhere out of the way, so that this process's directory can still be
+  // reached once the old one is hidden.
+  char own[] = "/tmp/proc-XXXXXX";
+  if (!mkdtemp(own))
+    return false;
+  const std::string self = std::string(own) + "/" + std::to_string(getpid());
+  const bool hidden = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                      mount("proc", own, "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) == 0 &&
+                      mount("bare", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k,mode=0755") == 0 &&
+                      mkdir("/proc/self", 0555) == 0 &&
+                      mount(self.c_str(), "/proc/self", nullptr, MS_BIND | MS_REC, nullptr) == 0;
+  umount2(own, MNT_DETACH);
+  rmdir(own);
+  return hidden;
+}
+
+bool RemoveSystemCall(long number, int errnum) {
   sock_filter filter[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(number), 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<uint32_t>(errnum)),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };
   const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};

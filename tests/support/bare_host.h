@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -16,8 +17,13 @@ namespace Testing {
 // be done: an ordinary user, a system without namespaces.
 bool HideProc();
 
-// Makes the kernel answer the system call `number` with ENOSYS to the calling thread, as a kernel that predates it.
-bool RemoveSystemCall(long number);
+// Lays a /proc over /proc that has this process's own directory as "self" but no "thread-self", as on kernels
+// before that name came: descriptor paths of a thread are not to be had. False where that cannot be done.
+bool HideThreadSelf();
+
+// Makes the kernel answer the system call `number` with `errnum` to the calling thread: ENOSYS as a kernel that
+// predates it, EPERM as a sandbox's filter that refuses what it does not know.
+bool RemoveSystemCall(long number, int errnum = ENOSYS);
 
 // Whether HideProc works on this system, tried in a child process.
 bool CanHideProc();

@@ -50,12 +50,23 @@ ProcessResult StartedProcess::Wait() {
           ReadFile(*output_ / "err")};
 }
 
+// The C library's calls would change every thread of the process; the system calls change this one alone.
+bool BecomeUser(uid_t id) {
+  return syscall(SYS_setgroups, 0, nullptr) == 0 && syscall(SYS_setresgid, id, id, id) == 0 &&
+         syscall(SYS_setresuid, id, id, id) == 0;
+}
+
+// The calls answer the earlier identity whatever happens, so each is asked again to tell whether it took.
+bool BecomeFileSystemUser(uid_t id) {
+  syscall(SYS_setfsgid, id);
+  syscall(SYS_setfsuid, id);
+  return syscall(SYS_setfsgid, -1) == static_cast<long>(id) && syscall(SYS_setfsuid, -1) == static_cast<long>(id);
+}
+
 bool RunAsUser(uid_t id, const std::function<void()>& work) {
   bool changed = false;
   std::thread([&] {
-    // The C library's calls would change every thread of the process; the system calls change this one alone.
-    changed = syscall(SYS_setgroups, 0, nullptr) == 0 && syscall(SYS_setresgid, id, id, id) == 0 &&
-              syscall(SYS_setresuid, id, id, id) == 0;
+    changed = BecomeUser(id);
     if (changed)
       work();
   }).join();

@@ -35,8 +35,16 @@ private:
   pid_t id_ = -1;
 };
 
-// Runs `work` to its end on a thread of its own that has no more rights than the user and the group `id`: the
-// system keeps the credentials of each thread apart. False, and nothing run, when this process may not change them.
+// Gives the calling thread alone no more rights than the user and the group `id`, for good: the system keeps the
+// credentials of each thread apart. False, and nothing changed, when this process may not change them.
+bool BecomeUser(uid_t id);
+
+// Makes the calling thread reach the file system as the user and the group `id`, while it keeps its effective
+// user, as a file server does for the client that it serves. False when this process may not change them.
+bool BecomeFileSystemUser(uid_t id);
+
+// Runs `work` to its end on a thread of its own that has become the user `id`. False, and nothing run, when this
+// process may not change its credentials.
 bool RunAsUser(uid_t id, const std::function<void()>& work);
 
 // Of this process.

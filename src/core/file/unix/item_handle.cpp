@@ -1,6 +1,7 @@
 #include "core/file/unix/item_handle.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -58,6 +59,26 @@ bool HostOpensDescriptorPath(int fd) {
   return reached != -1;
 }
 
+int OpenHeldByHandle(int fd, const std::string& directory, int flags) {
+  struct {
+    file_handle head;
+    unsigned char bytes[MAX_HANDLE_SZ];
+  } handle{};
+  handle.head.handle_bytes = MAX_HANDLE_SZ;
+  int mountId = 0;
+  if (name_to_handle_at(fd, "", &handle.head, &mountId, AT_EMPTY_PATH) != 0)
+    return -1;
+  const Common::Descriptor mount(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // A handle read by another file system could name any of its items, a device among them.
+  struct statx anchor {};
+  if (!mount.IsOpen() || statx(mount.Get(), "", AT_EMPTY_PATH, STATX_MNT_ID, &anchor) != 0 ||
+      !(anchor.stx_mask & STATX_MNT_ID) || anchor.stx_mnt_id != static_cast<uint64_t>(mountId)) {
+    errno = EXDEV;
+    return -1;
+  }
+  return open_by_handle_at(mount.Get(), &handle.head, flags | O_NOCTTY | O_CLOEXEC);
+}
+
 bool NamesHeldItem(const std::string& path, int fd) {
   struct stat held {};
   return fstat(fd, &held) == 0 && NamesItem(path, held);
@@ -66,26 +87,31 @@ bool NamesHeldItem(const std::string& path, int fd) {
 ItemHandle::ItemHandle(const std::string& path) : path_(path), item_(OpenItem(path, status_)) {}
 
 int ItemHandle::ChangeMode(uint32_t mode) const {
-  // A sandbox's filter may refuse a call that it does not know as if it were not allowed; the next way then tells.
   const long changed = syscall(Fchmodat2, item_.Get(), "", mode, AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW);
-  if (changed == 0 || (errno != ENOSYS && errno != EPERM && errno != EINVAL))
-    return static_cast<int>(changed);
-  return DescriptorPathsWork() ? chmod(DescriptorPath(item_.Get()).c_str(), mode) : ChangeModeByName(mode);
+  if (changed == 0)
+    return 0;
+  // A sandbox's filter may refuse a call that it does not know as if it were not allowed, so EPERM may lead on to
+  // the descriptor's path, which reaches the held item too; never to the name, which another may have taken.
+  const int refusal = errno;
+  if (refusal != ENOSYS && refusal != EPERM && refusal != EINVAL)
+    return -1;
+  if (DescriptorPathsWork())
+    return chmod(DescriptorPath(item_.Get()).c_str(), mode);
+  if (refusal == EPERM) {
+    errno = EPERM;
+    return -1;
+  }
+  return ChangeDirectoryModeByName(mode);
 }
 
-// Through a descriptor that the name gives without following a link, where opening has no effect of its own: a
-// directory, a regular file, a FIFO opened for reading without waiting. Any other item only by its name.
-int ItemHandle::ChangeModeByName(uint32_t mode) const {
-  const mode_t type = status_.st_mode & S_IFMT;
-  if (type != S_IFDIR && type != S_IFREG && type != S_IFIFO) {
-    if (!IsNamedBy(path_)) {
-      errno = ESTALE;
-      return -1;
-    }
-    return chmod(path_.c_str(), mode);
+// A directory is opened as nothing else, and opening one has no effect of its own. Any other item has no name
+// that would surely reach it, nor an open that would surely do nothing: the system lacks the call that it needs.
+int ItemHandle::ChangeDirectoryModeByName(uint32_t mode) const {
+  if (!S_ISDIR(status_.st_mode)) {
+    errno = ENOSYS;
+    return -1;
   }
-  const int kind = type == S_IFDIR ? O_DIRECTORY : O_NONBLOCK | O_NOCTTY;
-  const Common::Descriptor opened(open(path_.c_str(), O_RDONLY | kind | O_NOFOLLOW | O_CLOEXEC));
+  const Common::Descriptor opened(open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!opened.IsOpen())
     return -1;
   if (!Holds(opened.Get())) {
@@ -114,8 +140,11 @@ int ItemHandle::Reopen(int flags) const {
     return -1;
   }
   // Known to be a regular file or a directory, the item is opened as any reader or writer would open it, so that
-  // an open that has to break a lease waits for its holder. A host that refuses the path has it opened by name.
+  // an open that has to break a lease waits for its holder. Without the path, or on a host that refuses it, a
+  // regular file may be opened by its handle; else by name.
   int fd = DescriptorPathsWork() ? LinuxExOpen(DescriptorPath(item_.Get()).c_str(), flags | O_NOCTTY, 0) : -1;
+  if (fd == -1)
+    fd = OpenByHandle(flags);
   const bool byName = fd == -1;
   if (byName)
     fd = OpenByName(flags);
@@ -127,6 +156,18 @@ int ItemHandle::Reopen(int flags) const {
   if (state == -1 || (byName && fcntl(fd, F_SETFL, state & ~O_NONBLOCK) == -1))
     return CloseForError(fd, errno);
   return fd;
+}
+
+// Only a regular file: opening a FIFO or a device can act, even when it is the very item.
+int ItemHandle::OpenByHandle(int flags) const {
+  if (!S_ISREG(status_.st_mode))
+    return -1;
+  const size_t slash = path_.rfind('/');
+  return OpenHeldByHandle(item_.Get(),
+                          slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path_.substr(0, slash),
+                          flags);
 }
 
 // The name must still name this item. Whatever is swapped in after that is opened without following a link and,

@@ -19,6 +19,11 @@ bool DescriptorPathsWork();
 // Whether the host's library opens the descriptor path of `fd`: a sandbox may refuse every path under /proc.
 bool HostOpensDescriptorPath(int fd);
 
+// Opens the item that `fd` holds by the handle that its file system gives it, which no rename can turn, read through
+// `directory`, which must lie on the same mount (EXDEV otherwise). Only a caller that may read any directory may
+// open so (EPERM otherwise), and not every file system gives handles. -1 with errno set when that fails.
+int OpenHeldByHandle(int fd, const std::string& directory, int flags);
+
 // Whether two statuses are those of one item.
 bool IsSameItem(const struct stat& left, const struct stat& right);
 
@@ -38,9 +43,11 @@ public:
   int Descriptor() const noexcept { return item_.Get(); }
   const struct stat& Status() const noexcept { return status_; }
 
-  // chmod of this very item, which must not be a symbolic link; -1 with errno set when that fails. Without /proc
-  // and on a kernel that cannot change the mode through the descriptor, a device or a socket is changed by its
-  // name, checked just before to name this item.
+  // chmod of this very item, which must not be a symbolic link; -1 with errno set when that fails. It goes through
+  // the descriptor, or through the descriptor's path; never through a name that another may have taken. Where
+  // neither way is open (no fchmodat2 and no /proc), a directory is reached by a name that can open nothing else,
+  // and any other item is refused with ENOSYS, the call that it needs; where fchmodat2 refused with EPERM, that is
+  // the answer.
   int ChangeMode(uint32_t mode) const;
 
   // lchown of this very item.
@@ -50,12 +57,16 @@ public:
   // set when the system can set them through no path that is sure to reach this item.
   int ChangeTimes(const std::array<timespec, 2>& times) const;
 
-  // Opens this item, which must be a regular file or a directory, through the host's library. `flags` are those of
-  // open; the descriptor is blocking. -1 with errno set when that fails, or when what was opened is another item.
+  // Opens this item, which must be a regular file or a directory, through the host's library, or for a regular file
+  // by its handle (where the caller may read any directory). Only where neither works is it opened by its name,
+  // checked just before; a FIFO or device that is swapped in at that moment may then be opened, without waiting,
+  // and is refused at once. `flags` are those of open; the descriptor is blocking. -1 with errno set when that
+  // fails, or when what was opened is another item.
   int Reopen(int flags) const;
 
 private:
-  int ChangeModeByName(uint32_t mode) const;
+  int ChangeDirectoryModeByName(uint32_t mode) const;
+  int OpenByHandle(int flags) const;
   int OpenByName(int flags) const;
   bool IsNamedBy(const std::string& path) const;
   bool Holds(int fd) const;

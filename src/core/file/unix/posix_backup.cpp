@@ -42,8 +42,9 @@ Common::Error WriteExtendedAttribute(ChunkStream& chunk, int descriptor, const s
 
 Common::Error WriteExtendedAttributes(ChunkStream& chunk, int descriptor, const std::string& path) {
   std::vector<std::string> names;
-  if (GetXAttrNameList(descriptor, path, names).Failed())
-    return {}; // Not every file system has them.
+  // Not every file system has them; but an item that could not be reached has them still.
+  if (Common::Error error = GetXAttrNameList(descriptor, path, names); error.Failed())
+    return error.Code() == Errors::ReadFailed ? error : Common::SuccessError;
   for (const std::string& name : names) {
     if (Common::Error error = WriteExtendedAttribute(chunk, descriptor, path, name); error.Failed())
       return error;

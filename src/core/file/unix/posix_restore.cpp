@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/limits.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "core/common/unix/normalize_path.h"
+#include "core/common/unix/safe_close.h"
 #include "core/file/backup/restore_processor.h"
 #include "core/file/unix/extended_attributes.h"
 #include "core/file/unix/item_handle.h"
@@ -78,6 +80,14 @@ std::pair<std::string, std::string> Resolve(const std::string& dirPath, const st
   return {std::move(inside), std::move(path)};
 }
 
+// The owner that the system gives what this thread makes: its file-system user, which a host thread that serves
+// another may have set apart from its effective one. Asking with an id that no user has changes nothing; a
+// sandbox that refuses the question leaves the effective user, which the file-system user follows unless set.
+uid_t MakersUser() {
+  const long user = syscall(SYS_setfsuid, -1);
+  return user == -1 ? geteuid() : static_cast<uid_t>(user);
+}
+
 // Names come out of backups, and so do the links that earlier restores have made. Neither may lead this one out
 // of its directory.
 Common::Error CheckStaysInside(const std::string& dirPath, const std::string& name) {
@@ -105,17 +115,28 @@ std::string NamesBelow(const std::string& dirPath, const std::string& name) {
 }
 
 // The directory that `names` lead to, reached from `dirPath` one name at a time without following a link; -1 with
-// errno set when one of them cannot be reached: ELOOP for a link, ENOTDIR for any other item that is no directory.
-int OpenDirBelow(const std::string& dirPath, const std::string& names) {
+// errno set when one of them cannot be reached, ELOOP for a link. Any other item that is no directory ends the way
+// there: that item is held, and `beyond` keeps the names after it. Whatever is swapped in under its name later, a
+// path below the held item meets an item that is no directory, and fails as the same path by name fails.
+int OpenDirBelow(const std::string& dirPath, const std::string& names, std::string& beyond) {
+  beyond.clear();
   int dir = open(dirPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   for (size_t begin = 0; dir != -1 && begin < names.size();) {
     const size_t end = std::min(names.find('/', begin), names.size());
     const std::string name = names.substr(begin, end - begin);
     const Common::Descriptor above(dir);
     dir = openat(above.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
-    struct stat status;
-    if (dir == -1 && errno == ENOTDIR && fstatat(above.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+    if (dir == -1 && errno == ENOTDIR) {
+      const int item = openat(above.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+      struct stat status {};
+      if (item != -1 && fstat(item, &status) == 0 && !S_ISDIR(status.st_mode) && !S_ISLNK(status.st_mode)) {
+        beyond = names.substr(std::min(end + 1, names.size()));
+        return item;
+      }
+      if (item != -1)
+        Common::SafeClose(item);
       errno = S_ISLNK(status.st_mode) ? ELOOP : ENOTDIR;
+    }
     begin = end + 1;
   }
   return dir;
@@ -208,7 +229,7 @@ private:
     // still be restored.
     const struct stat& status = held_->Status();
     const bool same = ItemTypeOf(status.st_mode) == type &&
-                      (!made || type == ItemType::Directory || (status.st_nlink == 1 && status.st_uid == geteuid()));
+                      (!made || type == ItemType::Directory || (status.st_nlink == 1 && status.st_uid == MakersUser()));
     if (same)
       return {};
     held_.reset();
@@ -291,7 +312,8 @@ Common::Error Restore(o_dir& dir, const char16_t* dirPath, const char16_t* name,
     const std::string names = below.substr(0, slash);
     const std::string parent = nativeDir + names + '/';
     const std::string path = nativeDir + below;
-    const Common::Descriptor held(OpenDirBelow(nativeDir, names));
+    std::string beyond;
+    const Common::Descriptor held(OpenDirBelow(nativeDir, names, beyond));
     if (!held.IsOpen()) {
       if (errno == ELOOP)
         return PathErrorKind.Make(Errors::OpenFailed, MessageOf(Errors::OpenFailed), Source.Tag("Restore", 158),
@@ -301,7 +323,8 @@ Common::Error Restore(o_dir& dir, const char16_t* dirPath, const char16_t* name,
     // A host that refuses paths under /proc could create no file there: the name, checked above, is used instead.
     if (!HostOpensDescriptorPath(held.Get()))
       return byName();
-    posix_dir heldDir(DescriptorPath(held.Get()), FromNativeName(parent.c_str()));
+    const std::string reach = DescriptorPath(held.Get()) + (beyond.empty() ? "" : "/" + beyond);
+    posix_dir heldDir(reach, FromNativeName(parent.c_str()));
     const std::u16string last = FromNativeName(below.substr(slash + 1).c_str());
     const Common::Error error =
         PosixRestoreChunkProcessor(heldDir, heldDir.GetNativePath(), last.c_str(), heldDir.GetDirPath())
