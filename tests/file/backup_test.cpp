@@ -518,11 +518,17 @@ TEST_F(BackupAndRestore, ABackupOfASwappedItemIsOfOneItemAtOneMoment) {
 TEST_F(BackupAndRestore, ARestoreOverASwappedItemChangesNothingOutside) {
   const Testing::ItemSwapper swapper(to_.Path(), "item");
   std::atomic<size_t> restored = 0;
-  swapper.RunRounds(5'000, 3s, [&] {
+  const auto restore = [&] {
     Testing::ChunkPlayer player(
         {MakeChunk(1, Pack(0)), MakeChunk(4, "restored"), MakeChunk(5, Pack(SomeTime, int64_t{0})), Header(0, 0640)});
     restored += !Testing::Restore(target_, u"item", {&player}).Failed();
-  });
+  };
+  swapper.RunRounds(5'000, 3s, restore);
+  // A restore comes through only where the swapper leaves a file of its own making in place. A swapper that a loaded
+  // system keeps waiting with a link or a FIFO there leaves no such moment, so the rounds go on until one has come.
+  for (const auto end = std::chrono::steady_clock::now() + 20s;
+       restored == 0 && std::chrono::steady_clock::now() < end;)
+    swapper.RunRounds(100, 1s, restore);
   EXPECT_GT(restored, 0u);
   swapper.ExpectOutsideUntouched();
 }
