@@ -8,6 +8,7 @@
 #include "core/common/format_message.h"
 #include "core/common/text_encoding.h"
 #include "enterprise/common/por/error_codes.h"
+#include "enterprise/common/por/memory/composite_value_holder.h"
 #include "enterprise/common/por/serialize/unit_encoding.h"
 #include "enterprise/common/por/util/array_helpers.h"
 #include "enterprise/common/por/util/copy.h"
@@ -75,6 +76,10 @@ public:
   virtual void Process(const MetaInfo& child, UnitPtr unit) = 0;
   virtual const MetaInfo& GetMetaInfo() const = 0;
   virtual void Finalize() = 0;
+
+  // How many members a composite child is likely to get, and how many the last one got.
+  virtual size_t MembersHint() const { return 0; }
+  virtual void NoteMembers(size_t) {}
 };
 
 class SimpleNode : public ProcessingNode {
@@ -145,6 +150,8 @@ public:
   void Finalize() override {
     if (!CollapsePolymorph())
       StartComposite();
+    if (parent_)
+      parent_->NoteMembers(members_ ? count_ : 0);
     SimpleNode::Finalize();
   }
 
@@ -172,15 +179,24 @@ private:
     UnitPtr composite = factory_.CreateComposite();
     members_ = &Util::GetCompositeValue(*composite);
     unit_ = std::move(composite);
+    // The items of a container are mostly of one type. A host's composite grows as it will.
+    if (const size_t hint = parent_ ? parent_->MembersHint() : 0; hint != 0) {
+      if (auto* holder = dynamic_cast<CompositeValueHolder*>(members_))
+        holder->Reserve(hint);
+    }
     if (classId_)
       Set(Name(std::string(Tags::ClassId)), std::move(classId_));
     if (object_)
       Set(Name(std::string(Tags::Object)), std::move(object_));
   }
 
-  void Set(const Name& name, UnitPtr unit) { members_->Set(factory_.CreateProperty(name, std::move(unit))); }
+  void Set(const Name& name, UnitPtr unit) {
+    members_->Set(factory_.CreateProperty(name, std::move(unit)));
+    ++count_;
+  }
 
   Construction::CompositeValue* members_ = nullptr; // The value of unit_.
+  size_t count_ = 0;                                // Members set so far; a name set twice counts twice.
   UnitPtr classId_;
   UnitPtr object_;
 };
@@ -201,7 +217,13 @@ public:
     SimpleNode::Finalize();
   }
 
+  size_t MembersHint() const override { return lastMembers_; }
+  void NoteMembers(size_t count) override { lastMembers_ = std::min(count, MaxMembersHint); }
+
 private:
+  // Beyond this a composite grows by doubling, as it would without a hint.
+  static constexpr size_t MaxMembersHint = 64;
+
   void StartArray() {
     if (unit_)
       return;
@@ -211,6 +233,7 @@ private:
   }
 
   Construction::ArrayValue* elements_ = nullptr; // The value of unit_.
+  size_t lastMembers_ = 0;
 };
 
 class SmartPtrNode final : public SimpleNode {
