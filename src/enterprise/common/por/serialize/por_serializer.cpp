@@ -4,6 +4,7 @@
 #include <deque>
 #include <optional>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 
 #include "core/common/format_message.h"
@@ -215,11 +216,11 @@ private:
     UnitPtr composite = factory_.CreateComposite();
     members_ = &Util::GetCompositeValue(*composite);
     unit_ = std::move(composite);
-    // The items of a container are mostly of one type. A host's composite grows as it will.
-    if (const size_t hint = parent_ ? parent_->MembersHint() : 0; hint != 0) {
-      if (auto* holder = dynamic_cast<CompositeValueHolder*>(members_))
-        holder->Reserve(hint);
-    }
+    // The items of a container are mostly of one type. A host's composite grows as it will: its class may have our
+    // holder's name, but never our holder's type information, which is local to this module.
+    const size_t hint = parent_ ? parent_->MembersHint() : 0;
+    if (hint != 0 && &typeid(*members_) == &typeid(CompositeValueHolder))
+      static_cast<CompositeValueHolder*>(members_)->Reserve(hint);
     if (classId_)
       Set(Name(std::string(Tags::ClassId)), std::move(classId_));
     if (object_)
