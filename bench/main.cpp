@@ -240,6 +240,8 @@ struct DeepAssignment {
 } // namespace
 
 int main(int argc, char** argv) {
+  if (const int status = Bench::RunAsPeakProbe(argc, argv); status >= 0)
+    return status;
   benchmark::Initialize(&argc, argv);
 
   const std::string logText = Bench::MakeLogText(60'000'000);

@@ -48,7 +48,28 @@ void AppendQuoted(std::string& line, std::string_view text) {
   line += '"';
 }
 
+constexpr std::string_view PeakOf = "--peak-of";
+
 } // namespace
+
+int RunAsPeakProbe(int argc, char** argv) {
+  if (argc < 3 || argv[1] != PeakOf)
+    return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null < 0 || dup2(null, STDOUT_FILENO) < 0)
+      _exit(127);
+    execv(argv[2], argv + 2);
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child)
+    return 1;
+  std::printf("%ld\n", usage.ru_maxrss);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
 
 SelectRoad::SelectRoad(std::initializer_list<size_t> rowCounts) {
   std::string name = std::filesystem::temp_directory_path() / "logbench-XXXXXX";
@@ -64,20 +85,30 @@ SelectRoad::~SelectRoad() { std::filesystem::remove_all(directory_); }
 std::filesystem::path SelectRoad::Database(size_t rows) const { return directory_ / (std::to_string(rows) + ".db"); }
 
 void SelectRoad::Select(size_t rows) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
   const std::string database = Database(rows);
-  const char* const argv[] = {LOGHOST_PATH, "--db", database.c_str(), "select", nullptr};
+  const char* const argv[] = {self.c_str(), PeakOf.data(), LOGHOST_PATH, "--db", database.c_str(), "select", nullptr};
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0)
+    throw std::runtime_error("no pipe for the peak of loghost select");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, report[1], STDOUT_FILENO);
   pid_t child = 0;
   const int error = posix_spawn(&child, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
+  close(report[1]);
+  char text[32] = {};
+  const ssize_t length = error == 0 ? read(report[0], text, sizeof text - 1) : -1;
+  close(report[0]);
   int status = 0;
-  rusage usage{};
-  if (error != 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  long kilobytes = 0;
+  const bool reported =
+      length > 0 && std::from_chars(text, text + length, kilobytes).ec == std::errc() && kilobytes > 0;
+  if (error != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !reported)
     throw std::runtime_error("loghost select failed");
   long& peak = peakKilobytes_[rows];
-  peak = std::max(peak, usage.ru_maxrss);
+  peak = std::max(peak, kilobytes);
 }
 
 void SelectRoad::PrintWithSqlite(size_t rows) const {

@@ -9,6 +9,13 @@
 
 namespace Bench {
 
+// When the arguments ask for it, runs the program that follows "--peak-of" with its standard output on /dev/null,
+// prints the most memory that it held, in KB, and returns the exit status for main. Otherwise -1.
+//
+// A program that this process spawned would report at least this process's own peak, since it starts in this
+// process's memory. Spawned from a new and small copy of this program, it reports its own.
+int RunAsPeakProbe(int argc, char** argv);
+
 // The whole road of `loghost select`, from the log database to the printed text, over databases of sample rows
 // that it makes in a directory of its own and removes with it.
 class SelectRoad : Common::NonCopyable {

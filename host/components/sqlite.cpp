@@ -46,11 +46,12 @@ void ConvertText(sqlite3_context* context, int, sqlite3_value** arguments) noexc
 
 } // namespace
 
-// With "./" in front of a relative path, SQLite reads no URI or ":memory:" into it.
+// With "./" in front of a relative path, SQLite reads no URI or ":memory:" into it. Since one thread at a time uses
+// the connection, SQLite need not lock it for every call, which a loaded row would otherwise pay some fifty times.
 Database::Database(const std::filesystem::path& path) : name_(path) {
   sqlite3* handle = nullptr;
-  const int status =
-      sqlite3_open_v2(("." / path).c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int status = sqlite3_open_v2(("." / path).c_str(), &handle,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   handle_.reset(handle);
   Check(status);
   Check(sqlite3_busy_timeout(handle, BusyMilliseconds));

@@ -235,6 +235,9 @@ private:
     text_.Append('}');
   }
 
+  // Most of a log's text is ASCII that stands for itself, which spares it the switch below.
+  static bool IsPlain(uint8_t byte) { return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\'; }
+
   void WriteEscaped(uint8_t byte) {
     switch (byte) {
     case '"':
@@ -290,6 +293,11 @@ private:
     text_.Append('"');
     for (size_t at = 0; at < text.size();) {
       const auto byte = static_cast<uint8_t>(text[at]);
+      if (IsPlain(byte)) {
+        text_.Append(static_cast<char>(byte));
+        ++at;
+        continue;
+      }
       if (byte < 0x80) {
         WriteEscaped(byte);
         ++at;
@@ -308,7 +316,9 @@ private:
     text_.Append('"');
     for (size_t at = 0; at < text.size(); ++at) {
       const char32_t unit = text[at];
-      if (unit < 0x80) {
+      if (unit < 0x80 && IsPlain(static_cast<uint8_t>(unit))) {
+        text_.Append(static_cast<char>(unit));
+      } else if (unit < 0x80) {
         WriteEscaped(static_cast<uint8_t>(unit));
       } else if (unit < 0x800) {
         text_.Append(static_cast<char>(0xC0 | unit >> 6));

@@ -27,6 +27,9 @@ public:
   void Set(Construction::PropertyPtr&& property) override;
   void Remove(const Name& name) override;
 
+  // Room for `count` properties, so that a composite whose size its builder knows grows in one step.
+  void Reserve(size_t count) { properties_.reserve(count); }
+
 private:
   struct IteratorState;
 

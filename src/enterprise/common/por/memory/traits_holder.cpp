@@ -14,6 +14,10 @@ using Construction::TraitPtr;
 
 constexpr Common::SourceFile Source{"enterprise/common/por/traits_holder"};
 
+// A unit that has traits mostly has one to three, such as a type's name and version or an optional's mark and flag.
+// Three pointers fit in the smallest block that glibc hands out, which one pointer takes as well.
+constexpr size_t FirstCapacity = 3;
+
 auto EqualRangeByName(std::vector<TraitPtr>& traits, const Name& name) {
   const auto first = Detail::LowerBoundByName(traits, name);
   return std::pair(
@@ -40,8 +44,10 @@ void TraitsHolder::ForEach(const Name& name, ItemProcessor<const View::Trait>& p
 
 void TraitsHolder::Add(TraitPtr&& trait) {
   CheckNotNull(trait, Source.Tag("Add", 109));
-  if (!traits_)
+  if (!traits_) {
     traits_ = std::make_unique<std::vector<TraitPtr>>();
+    traits_->reserve(FirstCapacity);
+  }
 
   auto [place, last] = EqualRangeByName(*traits_, trait->name());
   if (place != last) {

@@ -1,13 +1,16 @@
 #include "enterprise/common/por/serialize/por_serializer.h"
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 
 #include "core/common/format_message.h"
 #include "core/common/text_encoding.h"
 #include "enterprise/common/por/error_codes.h"
+#include "enterprise/common/por/memory/composite_value_holder.h"
 #include "enterprise/common/por/serialize/unit_encoding.h"
 #include "enterprise/common/por/util/array_helpers.h"
 #include "enterprise/common/por/util/copy.h"
@@ -37,26 +40,60 @@ Name MakeTraitName(const char* text) {
   return Name(isAscii ? std::string(bytes) : Common::ToUtf8(Common::FromUtf8(text)));
 }
 
-void ApplyMetaInfoTrait(Construction::Unit& unit, const MetaInfoTrait& trait, UnitFactory& factory) {
+// The names and texts of the traits that a serialization attaches, each converted once for all the objects that
+// carry it. A trait's texts have static lifetime, so their addresses tell them apart.
+class TraitTexts : Common::NonCopyable {
+public:
+  const Name& NameOf(const char* name) {
+    return Find(name, [&](Entry& entry) { entry.name = MakeTraitName(name); }).name;
+  }
+
+  const std::u16string& TextOf(const char* utf8) {
+    return Find(utf8, [&](Entry& entry) { entry.text = Common::FromUtf8(utf8); }).text;
+  }
+
+private:
+  struct Entry {
+    const char* key;
+    Name name;
+    std::u16string text;
+  };
+
+  // A few kinds of trait come by in one serialization, so a search through them all stays short.
+  template <typename Convert>
+  Entry& Find(const char* key, Convert convert) {
+    const auto found = std::ranges::find(entries_, key, &Entry::key);
+    if (found != entries_.end())
+      return *found;
+    Entry& entry = entries_.emplace_back(Entry{key, Name(), {}});
+    convert(entry);
+    return entry;
+  }
+
+  // A deque, so that a reference stays valid while more are added.
+  std::deque<Entry> entries_;
+};
+
+void ApplyMetaInfoTrait(Construction::Unit& unit, const MetaInfoTrait& trait, UnitFactory& factory, TraitTexts& texts) {
   const string_view type = trait.valueType ? trait.valueType : "";
   UnitPtr value;
   if (type == "StringValue")
-    value = CreateText(trait.value, factory);
+    value = trait.value ? factory.Create(texts.TextOf(trait.value)) : CreateText(trait.value, factory);
   else if (type == "NilValue")
     value = factory.CreateNil();
   else
     Source.Report("false && \"Unknown trait value type!\"", 151);
-  Util::AddTrait(unit, MakeTraitName(trait.name), std::move(value), factory);
+  Util::AddTrait(unit, trait.name ? texts.NameOf(trait.name) : MakeTraitName(trait.name), std::move(value), factory);
 }
 
-void ApplyMetaInfo(Construction::Unit& unit, const MetaInfo& meta, UnitFactory& factory) {
+void ApplyMetaInfo(Construction::Unit& unit, const MetaInfo& meta, UnitFactory& factory, TraitTexts& texts) {
   if (meta.version != 0)
     Util::AddTrait(unit, Markers::Version, factory.Create(meta.version), factory);
   for (const auto* traits : {meta.traits.get(), meta.extraTraits.get()}) {
     if (!traits)
       continue;
     for (const MetaInfoTrait& trait : *traits)
-      ApplyMetaInfoTrait(unit, trait, factory);
+      ApplyMetaInfoTrait(unit, trait, factory, texts);
   }
 }
 
@@ -75,12 +112,16 @@ public:
   virtual void Process(const MetaInfo& child, UnitPtr unit) = 0;
   virtual const MetaInfo& GetMetaInfo() const = 0;
   virtual void Finalize() = 0;
+
+  // How many members a composite child is likely to get, and how many the last one got.
+  virtual size_t MembersHint() const { return 0; }
+  virtual void NoteMembers(size_t) {}
 };
 
 class SimpleNode : public ProcessingNode {
 public:
-  SimpleNode(ProcessingNode* parent, MetaInfo meta, UnitFactory& factory)
-      : parent_(parent), meta_(std::move(meta)), factory_(factory) {}
+  SimpleNode(ProcessingNode* parent, MetaInfo meta, UnitFactory& factory, TraitTexts& texts)
+      : parent_(parent), meta_(std::move(meta)), factory_(factory), texts_(texts) {}
 
   UnitPtr ReleaseUnit() final { return std::move(unit_); }
   const MetaInfo& GetMetaInfo() const final { return meta_; }
@@ -92,7 +133,7 @@ public:
       throw Common::Error(Errors::SerializationFailed, Common::FormatMessage(NothingSerializedKey, meta_.name),
                           Source.Tag("Finalize", 214));
     }
-    ApplyMetaInfo(*unit_, meta_, factory_);
+    ApplyMetaInfo(*unit_, meta_, factory_, texts_);
     parent_->Process(meta_, std::move(unit_));
   }
 
@@ -116,6 +157,7 @@ protected:
   const MetaInfo meta_;
   UnitPtr unit_;
   UnitFactory& factory_;
+  TraitTexts& texts_;
 };
 
 // An object that is nothing but its child.
@@ -145,6 +187,8 @@ public:
   void Finalize() override {
     if (!CollapsePolymorph())
       StartComposite();
+    if (parent_)
+      parent_->NoteMembers(members_ ? count_ : 0);
     SimpleNode::Finalize();
   }
 
@@ -172,15 +216,24 @@ private:
     UnitPtr composite = factory_.CreateComposite();
     members_ = &Util::GetCompositeValue(*composite);
     unit_ = std::move(composite);
+    // The items of a container are mostly of one type. A host's composite grows as it will: its class may have our
+    // holder's name, but never our holder's type information, which is local to this module.
+    const size_t hint = parent_ ? parent_->MembersHint() : 0;
+    if (hint != 0 && &typeid(*members_) == &typeid(CompositeValueHolder))
+      static_cast<CompositeValueHolder*>(members_)->Reserve(hint);
     if (classId_)
       Set(Name(std::string(Tags::ClassId)), std::move(classId_));
     if (object_)
       Set(Name(std::string(Tags::Object)), std::move(object_));
   }
 
-  void Set(const Name& name, UnitPtr unit) { members_->Set(factory_.CreateProperty(name, std::move(unit))); }
+  void Set(const Name& name, UnitPtr unit) {
+    members_->Set(factory_.CreateProperty(name, std::move(unit)));
+    ++count_;
+  }
 
   Construction::CompositeValue* members_ = nullptr; // The value of unit_.
+  size_t count_ = 0;                                // Members set so far; a name set twice counts twice.
   UnitPtr classId_;
   UnitPtr object_;
 };
@@ -201,7 +254,13 @@ public:
     SimpleNode::Finalize();
   }
 
+  size_t MembersHint() const override { return lastMembers_; }
+  void NoteMembers(size_t count) override { lastMembers_ = std::min(count, MaxMembersHint); }
+
 private:
+  // Beyond this a composite grows by doubling, as it would without a hint.
+  static constexpr size_t MaxMembersHint = 64;
+
   void StartArray() {
     if (unit_)
       return;
@@ -211,6 +270,7 @@ private:
   }
 
   Construction::ArrayValue* elements_ = nullptr; // The value of unit_.
+  size_t lastMembers_ = 0;
 };
 
 class SmartPtrNode final : public SimpleNode {
@@ -287,11 +347,13 @@ private:
   NamedAutoPtrHolder flag_;
 };
 
-using NodeFactory = std::unique_ptr<ProcessingNode> (*)(ProcessingNode& parent, MetaInfo meta, UnitFactory& factory);
+using NodeFactory = std::unique_ptr<ProcessingNode> (*)(ProcessingNode& parent, MetaInfo meta, UnitFactory& factory,
+                                                        TraitTexts& texts);
 
 template <typename Node>
-std::unique_ptr<ProcessingNode> CreateNode(ProcessingNode& parent, MetaInfo meta, UnitFactory& factory) {
-  return std::make_unique<Node>(&parent, std::move(meta), factory);
+std::unique_ptr<ProcessingNode> CreateNode(ProcessingNode& parent, MetaInfo meta, UnitFactory& factory,
+                                           TraitTexts& texts) {
+  return std::make_unique<Node>(&parent, std::move(meta), factory, texts);
 }
 
 constexpr NodeFactory CreateContainerNode = CreateNode<ContainerNode>;
@@ -316,7 +378,7 @@ constexpr std::pair<string_view, NodeFactory> NodeFactoryTable[] = {
 class PORSerializer final : public PorAwareSerializer {
 public:
   PORSerializer(UnitFactory& factory, UnitPtr& result)
-      : root_(nullptr, MetaInfo(""), factory), result_(result), factory_(factory) {
+      : root_(nullptr, MetaInfo(""), factory, texts_), result_(result), factory_(factory) {
     RegisterInterface<PorAwareSerializer>();
   }
 
@@ -354,7 +416,7 @@ public:
   Serializer& BeginObject(const MetaInfo& meta) override {
     if (const NodeFactory create = ::Serialization::FindByTag(NodeFactoryTable, meta.name)) {
       MaterializePending<BridgeNode>();
-      nodes_.push_back(create(Top(), meta, factory_));
+      nodes_.push_back(create(Top(), meta, factory_, texts_));
     } else {
       MaterializePending<CompositeNode>();
       pending_ = meta;
@@ -390,7 +452,7 @@ private:
   void MaterializePending() {
     if (!pending_)
       return;
-    nodes_.push_back(CreateNode<Node>(Top(), std::move(*pending_), factory_));
+    nodes_.push_back(CreateNode<Node>(Top(), std::move(*pending_), factory_, texts_));
     pending_.reset();
   }
 
@@ -400,7 +462,7 @@ private:
   }
 
   PORSerializer& AddValueUnit(const MetaInfo& meta, UnitPtr unit) {
-    ApplyMetaInfo(*unit, meta, factory_);
+    ApplyMetaInfo(*unit, meta, factory_, texts_);
     if (meta.name.empty())
       MaterializePending<BridgeNode>();
     else
@@ -413,6 +475,7 @@ private:
     return *this;
   }
 
+  TraitTexts texts_;                                   // Before the nodes, which refer to it.
   std::vector<std::unique_ptr<ProcessingNode>> nodes_; // The innermost is the last.
   BridgeNode root_;
   // An object of an ordinary name gets its node only when its first content shows what it is.
