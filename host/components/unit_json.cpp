@@ -218,9 +218,8 @@ private:
     const Common::ErrorRecord* head = error.Head();
     for (std::string_view list = head ? head->kind->GetParamNames(head) : ""; !list.empty();)
       names.emplace_back(Common::Detail::TakeParamName(list));
-    std::ranges::sort(names);
-    const auto [last, end] = std::ranges::unique(names);
-    names.erase(last, end);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     for (const std::string& name : names) {
       if (&name != &names.front())
         text_.Append(',');

@@ -31,11 +31,16 @@ Common::Error CancelHandlerStack::Cancel(const Common::Error& reason) {
   // An exception of another type, or the cancellation of the thread, is the host's to see, but only once every
   // handler below has been told: the command's own handler is the last.
   const auto tellTheRest = [&] {
-    for (next(); untold > 0; next())
+    next();
+    while (untold > 0) {
       TraceFailure([&] { return Common::HostCall::Close(tell, Async::DescribeHostThrow); });
+      next();
+    }
   };
-  for (; untold > 0; next())
+  while (untold > 0) {
     Common::HostCall::Open([&] { TraceFailure(tell); }, tellTheRest);
+    next();
+  }
   return Common::SuccessError;
 }
 
