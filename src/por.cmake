@@ -11,6 +11,7 @@ add_subsystem(por
     enterprise/common/por/memory/array_value_holder.cpp
     enterprise/common/por/memory/composite_value_holder.cpp
     enterprise/common/por/memory/in_memory_unit_factory.cpp
+    enterprise/common/por/memory/small_objects.cpp
     enterprise/common/por/memory/traits_holder.cpp
     enterprise/common/por/nesting_guard.cpp
     enterprise/common/por/pattern/matching_pattern_finalizer.cpp

@@ -34,10 +34,11 @@ size_t CountAllocations(Call call) {
   return Allocations - before;
 }
 
-TEST(Allocations, UnitAndPropertyTakeOneBlockEach) {
+// Units and properties come from the small-object chunks, value and traits inside the unit's own object.
+TEST(Allocations, UnitAndPropertyTakeNoBlockOfTheirOwn) {
   Construction::UnitFactory& factory = GetDefaultUnitFactory();
-  EXPECT_EQ(CountAllocations([&] { factory.CreateComposite(); }), 1u);
-  EXPECT_EQ(CountAllocations([&] { factory.CreateProperty("a literal of some length", factory.Create(1)); }), 2u);
+  EXPECT_EQ(CountAllocations([&] { factory.CreateComposite(); }), 0u);
+  EXPECT_EQ(CountAllocations([&] { factory.CreateProperty("a literal of some length", factory.Create(1)); }), 0u);
 }
 
 TEST(Allocations, ReadingAndComparingTakeNone) {

@@ -9,7 +9,7 @@
 namespace Por {
 namespace {
 
-using Properties = std::vector<Construction::PropertyPtr>;
+using Properties = Detail::SmallVector<Construction::PropertyPtr>;
 
 constexpr Common::SourceFile Source{"enterprise/common/por/composite_value_holder"};
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <vector>
-
 #include "enterprise/common/por/construction.h"
+#include "enterprise/common/por/memory/small_objects.h"
 
 namespace Por {
 
@@ -33,7 +32,7 @@ public:
 private:
   struct IteratorState;
 
-  std::vector<Construction::PropertyPtr> properties_;
+  Detail::SmallVector<Construction::PropertyPtr> properties_;
 };
 
 } // namespace Por

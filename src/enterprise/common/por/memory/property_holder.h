@@ -4,10 +4,11 @@
 
 #include "enterprise/common/por/construction.h"
 #include "enterprise/common/por/memory/null_check.h"
+#include "enterprise/common/por/memory/small_objects.h"
 
 namespace Por {
 
-class PropertyHolder final : public Construction::Property {
+class PropertyHolder final : public Construction::Property, public Detail::SmallObject<PropertyHolder> {
 public:
   PropertyHolder(const Name& name, Construction::UnitPtr&& unit) : name_(name), unit_(std::move(unit)) {
     constexpr Common::SourceFile Source{"enterprise/common/por/property_holder"};

@@ -4,10 +4,11 @@
 
 #include "enterprise/common/por/construction.h"
 #include "enterprise/common/por/memory/null_check.h"
+#include "enterprise/common/por/memory/small_objects.h"
 
 namespace Por {
 
-class TraitHolder final : public View::Trait {
+class TraitHolder final : public View::Trait, public Detail::SmallObject<TraitHolder> {
 public:
   TraitHolder(const Name& name, Construction::UnitPtr&& unit) : name_(name), unit_(std::move(unit)) {
     constexpr Common::SourceFile Source{"enterprise/common/por/trait_holder"};

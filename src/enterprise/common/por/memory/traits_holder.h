@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "enterprise/common/por/construction.h"
+#include "enterprise/common/por/memory/small_objects.h"
 
 namespace Por {
 
@@ -17,8 +17,12 @@ public:
   uint32_t Remove(const Name& name) override;
 
 private:
+  struct Items : Detail::SmallObject<Items> {
+    Detail::SmallVector<Construction::TraitPtr> list;
+  };
+
   // Null until the first Add: most units never have a trait.
-  std::unique_ptr<std::vector<Construction::TraitPtr>> traits_;
+  std::unique_ptr<Items> traits_;
 };
 
 } // namespace Por

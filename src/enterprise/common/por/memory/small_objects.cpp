@@ -1,0 +1,124 @@
+#include "enterprise/common/por/memory/small_objects.h"
+
+#include <sanitizer/asan_interface.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+namespace Por::Detail {
+namespace {
+
+constexpr size_t ChunkSize = 64 * 1024;
+constexpr size_t Granule = 8;
+constexpr size_t LargestSmallObject = 512;
+
+// At the start of each chunk, which is aligned to its size, so that an object finds it from its own address.
+struct alignas(64) Chunk {
+  // The objects that a chunk could ever hold, and one more: what a chunk counts while its thread still cuts from it.
+  // Each free takes one off, and the thread, as it moves on, takes off what it did not cut, so that the count
+  // reaches zero with the last free and never before. Cutting needs no atomic operation.
+  static constexpr uint32_t Bias = ChunkSize / Granule + 1;
+
+  std::atomic<uint32_t> count{Bias};
+};
+static_assert(sizeof(Chunk) < ChunkSize && LargestSmallObject < ChunkSize - sizeof(Chunk));
+
+Chunk& ChunkOf(void* object) {
+  return *reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(object) & ~uintptr_t{ChunkSize - 1});
+}
+
+void Release(Chunk& chunk, uint32_t count) noexcept {
+  if (chunk.count.fetch_sub(count, std::memory_order_acq_rel) != count)
+    return;
+  ASAN_UNPOISON_MEMORY_REGION(&chunk, ChunkSize);
+  chunk.~Chunk();
+  std::free(&chunk);
+}
+
+Chunk& NewChunk() {
+  void* memory = nullptr;
+  if (posix_memalign(&memory, ChunkSize, ChunkSize) != 0)
+    throw std::bad_alloc();
+  auto* chunk = new (memory) Chunk;
+  ASAN_POISON_MEMORY_REGION(chunk + 1, ChunkSize - sizeof(Chunk));
+  return *chunk;
+}
+
+// What a thread cuts from. Trivially destructible, so that it can be read at any time, even after the thread's
+// destructors ran.
+struct Cursor {
+  Chunk* chunk;
+  char* next;
+  char* end;
+  uint32_t cut;
+  bool closed;
+
+  void Retire() noexcept {
+    if (chunk)
+      Release(*chunk, Chunk::Bias - cut);
+    chunk = nullptr;
+    next = end = nullptr;
+    cut = 0;
+  }
+};
+
+constinit thread_local Cursor ThreadCursor{};
+
+// Gives the thread's chunk back when the thread ends. Objects that the thread frees or makes afterwards, as other
+// destructors run, are still served: each of them in a chunk of its own.
+struct CursorCloser {
+  ~CursorCloser() {
+    ThreadCursor.Retire();
+    ThreadCursor.closed = true;
+  }
+};
+
+void* Cut(Cursor& cursor, size_t size) noexcept {
+  void* object = cursor.next;
+  cursor.next += size;
+  ++cursor.cut;
+  ASAN_UNPOISON_MEMORY_REGION(object, size);
+  return object;
+}
+
+[[gnu::noinline]] void* CutFromNewChunk(Cursor& cursor, size_t size) {
+  Chunk& chunk = NewChunk();
+  if (!cursor.closed) {
+    static thread_local CursorCloser closer;
+  }
+  cursor.Retire();
+  cursor.chunk = &chunk;
+  cursor.next = reinterpret_cast<char*>(&chunk + 1);
+  cursor.end = reinterpret_cast<char*>(&chunk) + ChunkSize;
+  void* object = Cut(cursor, size);
+  if (cursor.closed)
+    cursor.Retire();
+  return object;
+}
+
+} // namespace
+
+void* AllocateSmallObject(size_t size) {
+  if (size > LargestSmallObject)
+    return ::operator new(size);
+  size = (size + Granule - 1) & ~(Granule - 1);
+  Cursor& cursor = ThreadCursor;
+  if (static_cast<size_t>(cursor.end - cursor.next) < size)
+    return CutFromNewChunk(cursor, size);
+  return Cut(cursor, size);
+}
+
+void FreeSmallObject(void* object, size_t size) noexcept {
+  if (!object)
+    return;
+  if (size > LargestSmallObject) {
+    ::operator delete(object);
+    return;
+  }
+  ASAN_POISON_MEMORY_REGION(object, (size + Granule - 1) & ~(Granule - 1));
+  Release(ChunkOf(object), 1);
+}
+
+} // namespace Por::Detail

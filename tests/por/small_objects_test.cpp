@@ -1,0 +1,142 @@
+#include <gmock/gmock.h>
+
+#include <malloc.h>
+
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "enterprise/common/por/unit_factory.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace Por {
+namespace {
+
+using Construction::UnitPtr;
+
+// What the process's allocator holds for it at the moment.
+size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
+}
+
+// Enough units to fill many chunks, each with a property, as a tree holds them.
+std::vector<UnitPtr> MakeUnits(size_t count) {
+  Construction::UnitFactory& factory = GetDefaultUnitFactory();
+  std::vector<UnitPtr> units;
+  units.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    UnitPtr composite = factory.CreateComposite();
+    composite->traits().Add(factory.CreateTrait("t", factory.Create(static_cast<uint64_t>(i))));
+    units.push_back(std::move(composite));
+  }
+  return units;
+}
+
+void FreeEveryOther(std::vector<UnitPtr>& units, size_t first) {
+  for (size_t i = first; i < units.size(); i += 2)
+    units[i].reset();
+}
+
+// However a tree's units end, the chunks that held them go back to the allocator: on the thread that made them while
+// it still cuts from its chunk, on other threads at once, or after the thread that made them has ended.
+TEST(SmallObjects, ChunksGoBackWhenTheirLastObjectIsFreedOnAnyThread) {
+  constexpr size_t Units = 60'000; // About 18 MB in chunks.
+  constexpr size_t Slack = 1 << 20;
+  using Ending = std::function<void(std::vector<UnitPtr>&)>;
+  const struct Case {
+    const char* name;
+    Ending end;
+  } cases[] = {
+      {"on the maker's thread", [](auto& units) { units.clear(); }},
+      {"half here, half on another thread, at once",
+       [](auto& units) {
+         std::thread other([&] { FreeEveryOther(units, 0); });
+         FreeEveryOther(units, 1);
+         other.join();
+         units.clear();
+       }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    for (const bool makerEndsFirst : {false, true}) {
+      SCOPED_TRACE(makerEndsFirst ? "the maker has ended" : "the maker lives on");
+      const size_t before = HeapInUse();
+      std::vector<UnitPtr> units;
+      size_t made = 0;
+      std::thread maker([&] {
+        units = MakeUnits(Units);
+        made = HeapInUse();
+        if (!makerEndsFirst)
+          test.end(units);
+      });
+      maker.join();
+      ASSERT_GT(made, before + 8 * Slack);
+      if (makerEndsFirst)
+        test.end(units);
+      units.shrink_to_fit();
+      EXPECT_LT(HeapInUse(), before + Slack);
+    }
+  }
+}
+
+// Destructors that run after the pool's own when a thread ends still make and free units: one chunk each.
+TEST(SmallObjects, UnitsMadeAsTheThreadEndsAreFreedAsWell) {
+  struct LateUser {
+    ~LateUser() {
+      for (int round = 0; round < 100; ++round)
+        MakeUnits(10);
+    }
+  };
+  const size_t before = HeapInUse();
+  std::thread([] {
+    static thread_local LateUser user; // Made before the thread's first unit, so ended after the pool's cursor.
+    (void)user;
+    MakeUnits(10);
+  }).join();
+  EXPECT_LT(HeapInUse(), before + (16 << 10)); // Less than a chunk.
+}
+
+// A maker cuts while many threads free what it made, so that chunk counts change on several threads at once.
+TEST(SmallObjects, ConcurrentFreesEndEachChunkOnce) {
+  constexpr int Rounds = 20;
+  constexpr size_t Freers = 4;
+  const size_t before = HeapInUse();
+  for (int round = 0; round < Rounds; ++round) {
+    std::vector<UnitPtr> units = MakeUnits(4'000);
+    std::vector<std::thread> freers;
+    for (size_t f = 0; f < Freers; ++f) {
+      freers.emplace_back([&units, f] {
+        for (size_t i = f; i < units.size(); i += Freers)
+          units[i].reset();
+      });
+    }
+    std::vector<UnitPtr> more = MakeUnits(4'000);
+    for (std::thread& freer : freers)
+      freer.join();
+  }
+  EXPECT_LT(HeapInUse(), before + (1 << 20));
+}
+
+#ifdef __SANITIZE_ADDRESS__
+TEST(SmallObjectsDeathTest, AFreedUnitIsPoisoned) {
+  EXPECT_DEATH(
+      {
+        UnitPtr unit = GetDefaultUnitFactory().Create(uint64_t{1});
+        const auto* bytes = reinterpret_cast<const volatile char*>(unit.get());
+        unit.reset();
+        (void)bytes[sizeof(void*)];
+      },
+      "use-after-poison");
+}
+#endif
+
+} // namespace
+} // namespace Por
