@@ -1,10 +1,17 @@
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 
+#include "enterprise/tools/log/impl/command_ids.h"
+#include "host/components/activity_context.h"
+#include "host/components/command_runtime.h"
 #include "host/components/loaded_module.h"
+#include "host/components/log_store.h"
+#include "host/components/select_argument.h"
+#include "host/components/standard_components.h"
 #include "host/components/type_registrar.h"
 #include "host/runtime/settings.h"
 #include "tests/support/process.h"
+#include "tests/support/temporary_directory.h"
 
 namespace {
 
@@ -33,6 +40,25 @@ TEST(Module, UnloadsCompletelyEveryTime) {
     ASSERT_EQ(dlopen(MODULE_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr);
     EXPECT_EQ(Host::CountLanguageSubscribers(), subscribers);
     EXPECT_EQ(Testing::CountOpenDescriptors(), descriptors);
+  }
+}
+
+// A thread of the host that ran a command and lives on, as its main thread does, does not hold the module.
+TEST(Module, UnloadsAfterACommandRanOnALivingThread) {
+  for (int round = 0; round < 2; ++round) {
+    {
+      const Host::LoadedModule module(MODULE_PATH);
+      const Testing::TemporaryDirectory directory;
+      Host::LogStore store(directory / "logs.db");
+      Host::StandardComponents components;
+      components.SetLogs(store);
+      const auto command = Host::CreateCommand(Host::FindFactory(module, components, Tools::Log::SelectCommandId),
+                                               *Host::MakeSelectArgument({}));
+      Host::ActivityContext context(components);
+      EXPECT_FALSE(command->Run(context).Failed());
+      EXPECT_NE(context.Result(), nullptr);
+    }
+    ASSERT_EQ(dlopen(MODULE_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr);
   }
 }
 

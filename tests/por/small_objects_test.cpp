@@ -87,21 +87,25 @@ TEST(SmallObjects, ChunksGoBackWhenTheirLastObjectIsFreedOnAnyThread) {
   }
 }
 
-// Destructors that run after the pool's own when a thread ends still make and free units: one chunk each.
-TEST(SmallObjects, UnitsMadeAsTheThreadEndsAreFreedAsWell) {
-  struct LateUser {
-    ~LateUser() {
-      for (int round = 0; round < 100; ++round)
-        MakeUnits(10);
+// Threads share a few cursors. Many at once make and free, and once each cursor has its chunk, and the allocator its
+// arenas for so many threads, the same work again leaves nothing behind.
+TEST(SmallObjects, ThreadsThatShareCursorsMakeAndFreeAtOnce) {
+  constexpr size_t Threads = 40;
+  const auto work = [] {
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < Threads; ++t) {
+      threads.emplace_back([] {
+        for (int round = 0; round < 20; ++round)
+          MakeUnits(500);
+      });
     }
+    for (std::thread& thread : threads)
+      thread.join();
   };
+  work();
   const size_t before = HeapInUse();
-  std::thread([] {
-    static thread_local LateUser user; // Made before the thread's first unit, so ended after the pool's cursor.
-    (void)user;
-    MakeUnits(10);
-  }).join();
-  EXPECT_LT(HeapInUse(), before + (16 << 10)); // Less than a chunk.
+  work();
+  EXPECT_LT(HeapInUse(), before + (64 << 10));
 }
 
 // A maker cuts while many threads free what it made, so that chunk counts change on several threads at once.

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <type_traits>
 
 namespace Por::Detail {
 namespace {
@@ -16,8 +18,8 @@ constexpr size_t LargestSmallObject = 512;
 
 // At the start of each chunk, which is aligned to its size, so that an object finds it from its own address.
 struct alignas(64) Chunk {
-  // The objects that a chunk could ever hold, and one more: what a chunk counts while its thread still cuts from it.
-  // Each free takes one off, and the thread, as it moves on, takes off what it did not cut, so that the count
+  // The objects that a chunk could ever hold, and one more: what a chunk counts while a cursor still cuts from it.
+  // Each free takes one off, and the cursor, as it moves on, takes off what it did not cut, so that the count
   // reaches zero with the last free and never before. Cutting needs no atomic operation.
   static constexpr uint32_t Bias = ChunkSize / Granule + 1;
 
@@ -46,14 +48,16 @@ Chunk& NewChunk() {
   return *chunk;
 }
 
-// What a thread cuts from. Trivially destructible, so that it can be read at any time, even after the thread's
-// destructors ran.
+// What the threads cut from: a few cursors, each behind its own lock, each thread always at the same one. A cursor
+// kept by each thread would need the end of the thread to give its chunk back, and a destructor per thread keeps a
+// module loaded for as long as any thread that ran it lives.
 struct Cursor {
-  Chunk* chunk;
-  char* next;
-  char* end;
-  uint32_t cut;
-  bool closed;
+  std::mutex lock;
+  Chunk* chunk = nullptr;
+  char* next = nullptr;
+  char* end = nullptr;
+  uint32_t cut = 0;
+  bool closed = false; // Once the module's static objects end.
 
   void Retire() noexcept {
     if (chunk)
@@ -63,17 +67,34 @@ struct Cursor {
     cut = 0;
   }
 };
+// So that cursors serve every static destructor, in whatever order they run.
+static_assert(std::is_trivially_destructible_v<Cursor>);
 
-constinit thread_local Cursor ThreadCursor{};
+constexpr uint32_t CursorCount = 16;
+constinit Cursor Cursors[CursorCount];
+constinit std::atomic<uint32_t> CursorsTaken{0};
+constinit thread_local uint32_t ThreadCursor = 0; // One more than the index, once the thread has one.
 
-// Gives the thread's chunk back when the thread ends. Objects that the thread frees or makes afterwards, as other
-// destructors run, are still served: each of them in a chunk of its own.
-struct CursorCloser {
-  ~CursorCloser() {
-    ThreadCursor.Retire();
-    ThreadCursor.closed = true;
+Cursor& CursorOfThisThread() noexcept {
+  uint32_t& mine = ThreadCursor;
+  if (mine == 0)
+    mine = CursorsTaken.fetch_add(1, std::memory_order_relaxed) % CursorCount + 1;
+  return Cursors[mine - 1];
+}
+
+// As the module is unloaded or the process ends, the cursors give their chunks back. Objects made afterwards, as other
+// static objects end, take a chunk each.
+struct CursorsCloser {
+  constexpr CursorsCloser() noexcept = default;
+  ~CursorsCloser() {
+    for (Cursor& cursor : Cursors) {
+      const std::lock_guard lock(cursor.lock);
+      cursor.Retire();
+      cursor.closed = true;
+    }
   }
 };
+constinit CursorsCloser Closer;
 
 void* Cut(Cursor& cursor, size_t size) noexcept {
   void* object = cursor.next;
@@ -85,9 +106,6 @@ void* Cut(Cursor& cursor, size_t size) noexcept {
 
 [[gnu::noinline]] void* CutFromNewChunk(Cursor& cursor, size_t size) {
   Chunk& chunk = NewChunk();
-  if (!cursor.closed) {
-    static thread_local CursorCloser closer;
-  }
   cursor.Retire();
   cursor.chunk = &chunk;
   cursor.next = reinterpret_cast<char*>(&chunk + 1);
@@ -104,7 +122,8 @@ void* AllocateSmallObject(size_t size) {
   if (size > LargestSmallObject)
     return ::operator new(size);
   size = (size + Granule - 1) & ~(Granule - 1);
-  Cursor& cursor = ThreadCursor;
+  Cursor& cursor = CursorOfThisThread();
+  const std::lock_guard lock(cursor.lock);
   if (static_cast<size_t>(cursor.end - cursor.next) < size)
     return CutFromNewChunk(cursor, size);
   return Cut(cursor, size);

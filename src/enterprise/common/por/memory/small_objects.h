@@ -10,9 +10,9 @@ namespace Por::Detail {
 // Memory for the small objects of unit trees: units, properties and traits.
 //
 // A tree is mostly built in one go and freed in one go, and a general allocator spends as much on its millions of
-// small blocks as the building does. Here each thread cuts its objects one after another from a chunk of its own, each
-// object taking its size rounded up to eight bytes and no header. A chunk goes back to the system once its thread has
-// moved on to another chunk and the last of its objects is freed, on whichever thread.
+// small blocks as the building does. Here objects are cut one after another from a chunk, each taking its size rounded
+// up to eight bytes and no header; threads share a few chunks at a time, each thread always the same one. A chunk goes
+// back to the system once it is full, or the module ends, and the last of its objects is freed, on whichever thread.
 //
 // The price: the room of a freed object is not used again, so an object that is kept keeps its chunk. That suits
 // trees, which are freed whole, and the few units that live long.
