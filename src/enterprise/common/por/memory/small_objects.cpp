@@ -12,7 +12,7 @@
 namespace Por::Detail {
 namespace {
 
-constexpr size_t ChunkSize = 64 * 1024;
+constexpr size_t ChunkSize = size_t{64} * 1024;
 constexpr size_t Granule = 8;
 constexpr size_t LargestSmallObject = 512;
 
@@ -23,12 +23,15 @@ struct alignas(64) Chunk {
   // reaches zero with the last free and never before. Cutting needs no atomic operation.
   static constexpr uint32_t Bias = ChunkSize / Granule + 1;
 
-  std::atomic<uint32_t> count{Bias};
+  explicit Chunk(uint32_t objects) : count(objects) {}
+
+  std::atomic<uint32_t> count;
 };
 static_assert(sizeof(Chunk) < ChunkSize && LargestSmallObject < ChunkSize - sizeof(Chunk));
 
 Chunk& ChunkOf(void* object) {
-  return *reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(object) & ~uintptr_t{ChunkSize - 1});
+  const uintptr_t offset = reinterpret_cast<uintptr_t>(object) & (ChunkSize - 1);
+  return *reinterpret_cast<Chunk*>(static_cast<char*>(object) - offset);
 }
 
 void Release(Chunk& chunk, uint32_t count) noexcept {
@@ -39,11 +42,11 @@ void Release(Chunk& chunk, uint32_t count) noexcept {
   std::free(&chunk);
 }
 
-Chunk& NewChunk() {
+Chunk& NewChunk(uint32_t count) {
   void* memory = nullptr;
   if (posix_memalign(&memory, ChunkSize, ChunkSize) != 0)
     throw std::bad_alloc();
-  auto* chunk = new (memory) Chunk;
+  auto* chunk = new (memory) Chunk(count);
   ASAN_POISON_MEMORY_REGION(chunk + 1, ChunkSize - sizeof(Chunk));
   return *chunk;
 }
@@ -105,15 +108,17 @@ void* Cut(Cursor& cursor, size_t size) noexcept {
 }
 
 [[gnu::noinline]] void* CutFromNewChunk(Cursor& cursor, size_t size) {
-  Chunk& chunk = NewChunk();
+  if (cursor.closed) {
+    void* alone = &NewChunk(1) + 1;
+    ASAN_UNPOISON_MEMORY_REGION(alone, size);
+    return alone;
+  }
+  Chunk& chunk = NewChunk(Chunk::Bias);
   cursor.Retire();
   cursor.chunk = &chunk;
   cursor.next = reinterpret_cast<char*>(&chunk + 1);
   cursor.end = reinterpret_cast<char*>(&chunk) + ChunkSize;
-  void* object = Cut(cursor, size);
-  if (cursor.closed)
-    cursor.Retire();
-  return object;
+  return Cut(cursor, size);
 }
 
 } // namespace
