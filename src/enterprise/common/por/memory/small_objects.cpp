@@ -1,5 +1,6 @@
 #include "enterprise/common/por/memory/small_objects.h"
 
+#include <pthread.h>
 #include <sanitizer/asan_interface.h>
 
 #include <atomic>
@@ -75,15 +76,15 @@ static_assert(std::is_trivially_destructible_v<Cursor>);
 
 constexpr uint32_t CursorCount = 16;
 constinit Cursor Cursors[CursorCount];
-constinit std::atomic<uint32_t> CursorsTaken{0};
-constinit thread_local uint32_t ThreadCursor = 0; // One more than the index, once the thread has one.
 
+// By the thread's identity, spread by a multiplicative hash. The module keeps no thread-local variable: in a module
+// that the host loads and unloads, the dynamic loader gives each thread its own at its first use, and ThreadSanitizer
+// fails to follow that across repeated loads.
 Cursor& CursorOfThisThread() noexcept {
-  uint32_t& mine = ThreadCursor;
-  if (mine == 0)
-    mine = CursorsTaken.fetch_add(1, std::memory_order_relaxed) % CursorCount + 1;
-  return Cursors[mine - 1];
+  const auto identity = static_cast<uint64_t>(pthread_self());
+  return Cursors[(identity * 0x9E3779B97F4A7C15u) >> 60];
 }
+static_assert(CursorCount == 16, "the hash keeps four bits");
 
 // As the module is unloaded or the process ends, the cursors give their chunks back. Objects made afterwards, as other
 // static objects end, take a chunk each.
