@@ -27,7 +27,7 @@ size_t HeapInUse() {
 #endif
 }
 
-// Enough units to fill many chunks, each with a property, as a tree holds them.
+// Enough units to fill many chunks, each with a trait, as a tree holds them.
 std::vector<UnitPtr> MakeUnits(size_t count) {
   Construction::UnitFactory& factory = GetDefaultUnitFactory();
   std::vector<UnitPtr> units;
@@ -45,8 +45,8 @@ void FreeEveryOther(std::vector<UnitPtr>& units, size_t first) {
     units[i].reset();
 }
 
-// However a tree's units end, the chunks that held them go back to the allocator: on the thread that made them while
-// it still cuts from its chunk, on other threads at once, or after the thread that made them has ended.
+// However a tree's units end, the chunks that held them go back to the allocator: freed on the thread that made them
+// while it lives, on two threads at once, or after the thread that made them has ended.
 TEST(SmallObjects, ChunksGoBackWhenTheirLastObjectIsFreedOnAnyThread) {
   constexpr size_t Units = 60'000; // About 18 MB in chunks.
   constexpr size_t Slack = 1 << 20;

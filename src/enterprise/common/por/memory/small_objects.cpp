@@ -21,7 +21,7 @@ constexpr size_t LargestSmallObject = 512;
 struct alignas(64) Chunk {
   // The objects that a chunk could ever hold, and one more: what a chunk counts while a cursor still cuts from it.
   // Each free takes one off, and the cursor, as it moves on, takes off what it did not cut, so that the count
-  // reaches zero with the last free and never before. Cutting needs no atomic operation.
+  // reaches zero with the last free and never before. Cutting leaves the count alone.
   static constexpr uint32_t Bias = ChunkSize / Granule + 1;
 
   explicit Chunk(uint32_t objects) : count(objects) {}
