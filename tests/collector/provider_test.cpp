@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <atomic>
 #include <functional>
 #include <random>
@@ -184,9 +182,7 @@ TEST(PostOfficeRegistration, AThreadCancelledInsideTheUndoingOfAFailedRegistrati
     registry.onCall = [&](const std::string& call) {
       if (call[0] != '-')
         return;
-      unregistering.Set();
-      for (;;)
-        pause();
+      BlockUntilTerminated(unregistering);
     };
     FixedLogs logs;
     const auto provider = std::make_shared<Logging::DmlProvider>(logs, Por::GetDefaultUnitFactory());

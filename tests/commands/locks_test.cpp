@@ -1,5 +1,4 @@
 #include <pthread.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -157,11 +156,7 @@ TEST_F(CommandLocks, AThreadCancelledInsideTheHostsCancelLeavesNothingForALateGr
   run.locks = {u"A waiting"};
   locks.onStart = [&] { cancellable.Cancel({}); };
   Common::Event cancelling(true, false);
-  locks.onCancel = [&] {
-    cancelling.Set();
-    for (;;)
-      pause();
-  };
+  locks.onCancel = [&] { BlockUntilTerminated(cancelling); };
   Testing::TerminableRun thread([&] { run.Run(cancellable); });
   cancelling.Wait();
   EXPECT_TRUE(thread.Terminate());
@@ -186,11 +181,7 @@ TEST_F(CommandLocks, AHostThreadCancelledInsideTheTokensCancelStillCancelsTheRun
     run.locks = {u"A waiting"};
     Common::Event waiting(true, false);
     Common::Event cancelling(true, false);
-    locks.onCancel = [&] {
-      cancelling.Set();
-      for (;;)
-        pause();
-    };
+    locks.onCancel = [&] { BlockUntilTerminated(cancelling); };
     std::future<Codes> result = std::async(std::launch::async, [&] {
       const DuringWaits waits([&] { waiting.Set(); });
       return CodesOf(run.Run(cancellable));

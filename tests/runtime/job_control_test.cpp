@@ -1,5 +1,4 @@
 #include <gmock/gmock.h>
-#include <unistd.h>
 
 #include <barrier>
 #include <functional>
@@ -174,11 +173,7 @@ TEST_F(JobControlTest, AThreadCancelledInsideTheActionOrItsCancelEndsTheRunAndUn
     SCOPED_TRACE(inCancel ? "in the job's Cancel" : "in the action's Perform");
     results.codes.clear();
     Common::Event blocked(true, false);
-    const auto block = [&] {
-      blocked.Set();
-      for (;;)
-        pause();
-    };
+    const auto block = [&] { Testing::BlockUntilTerminated(blocked); };
     action.onPerform = inCancel ? std::function<void()>([&] { Play("x"); }) : block;
     action.onCancel = block;
     Testing::TerminableRun thread([&] { Run(); });

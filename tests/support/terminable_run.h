@@ -1,9 +1,12 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <functional>
 #include <utility>
 
 #include "core/common/non_copyable.h"
+#include "core/common/unix/event.h"
 #include "core/common/unix/thread.h"
 
 namespace Testing {
@@ -29,5 +32,13 @@ private:
   std::function<void()> body_; // Before the thread, which starts with it.
   Common::Thread thread_;
 };
+
+// For a host's call in which the test cancels the calling thread: tells the test that the thread got there, then
+// blocks until the cancellation ends it.
+[[noreturn]] inline void BlockUntilTerminated(Common::Event& reached) {
+  reached.Set();
+  for (;;)
+    pause();
+}
 
 } // namespace Testing
