@@ -1,6 +1,8 @@
 #include "host/components/unit_json.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <deque>
@@ -13,9 +15,13 @@
 #include "enterprise/common/por/visit.h"
 #include "host/components/value_text.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Host {
 
-void JsonText::Append(std::string_view bytes) {
+void JsonText::AppendAcrossBlocks(std::string_view bytes) {
   while (!bytes.empty()) {
     if (block_ == blockEnd_)
       NewBlock();
@@ -49,6 +55,66 @@ namespace {
 
 constexpr char HexDigits[] = "0123456789abcdef";
 constexpr std::string_view Replacement = "\xEF\xBF\xBD";
+
+// Texts are scanned sixteen characters at a time: most of a log's text is plain, and a run of it is copied whole.
+// Plain is printable ASCII but the quote and the backslash, what stands for itself in JSON text.
+constexpr size_t LaneCount = 16;
+using Lanes = std::array<char, LaneCount>;
+
+// A bit for each of the bytes that is plain, from the lowest.
+uint16_t PlainMask(const Lanes& lanes) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes.data()));
+  // Compared as signed, the bytes from 0x80 up are below the space too.
+  const __m128i printable = _mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F));
+  const __m128i escaped =
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+  return static_cast<uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(escaped, printable)));
+#else
+  uint16_t mask = 0;
+  for (size_t lane = 0; lane < LaneCount; ++lane) {
+    const auto byte = static_cast<uint8_t>(lanes[lane]);
+    if (byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\')
+      mask = static_cast<uint16_t>(mask | 1u << lane);
+  }
+  return mask;
+#endif
+}
+
+// The units as bytes; each unit above 0xFF becomes a byte that is not plain.
+Lanes Narrow(const char16_t* units) {
+  Lanes lanes;
+#if defined(__SSE2__)
+  const auto* words = reinterpret_cast<const __m128i*>(units);
+  // Saturated as signed words: 0x100 to 0x7FFF become 0xFF, and 0x8000 up become 0.
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes.data()),
+                   _mm_packus_epi16(_mm_loadu_si128(words), _mm_loadu_si128(words + 1)));
+#else
+  for (size_t lane = 0; lane < LaneCount; ++lane)
+    lanes[lane] = static_cast<char>(units[lane] > 0xFF ? 0 : units[lane]);
+#endif
+  return lanes;
+}
+
+// The last characters of a text, fewer than sixteen, padded with NULs, which are not plain.
+template <typename Char>
+std::array<Char, LaneCount> Padded(std::basic_string_view<Char> rest) {
+  std::array<Char, LaneCount> padded{};
+  std::copy(rest.begin(), rest.end(), padded.begin());
+  return padded;
+}
+
+// How many of the bytes that begin the text are plain.
+size_t PlainPrefix(std::string_view text) {
+  size_t at = 0;
+  for (; at + LaneCount <= text.size(); at += LaneCount) {
+    Lanes lanes;
+    std::copy_n(text.data() + at, LaneCount, lanes.begin());
+    if (const uint16_t mask = PlainMask(lanes); mask != 0xFFFF)
+      return at + static_cast<size_t>(std::countr_one(mask));
+  }
+  return at == text.size() ? at : at + static_cast<size_t>(std::countr_one(PlainMask(Padded(text.substr(at)))));
+}
 
 // Compact JSON whose escapes, number forms and replacements of ill-formed text stay fixed, because scripts compare
 // what loghost prints byte for byte.
@@ -234,9 +300,6 @@ private:
     text_.Append('}');
   }
 
-  // Most of a log's text is ASCII that stands for itself, which spares it the switch below.
-  static bool IsPlain(uint8_t byte) { return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\'; }
-
   void WriteEscaped(uint8_t byte) {
     switch (byte) {
     case '"':
@@ -291,12 +354,12 @@ private:
   void WriteText(std::string_view text) {
     text_.Append('"');
     for (size_t at = 0; at < text.size();) {
+      const size_t plain = PlainPrefix(text.substr(at));
+      text_.Append(text.substr(at, plain));
+      at += plain;
+      if (at == text.size())
+        break;
       const auto byte = static_cast<uint8_t>(text[at]);
-      if (IsPlain(byte)) {
-        text_.Append(static_cast<char>(byte));
-        ++at;
-        continue;
-      }
       if (byte < 0x80) {
         WriteEscaped(byte);
         ++at;
@@ -314,10 +377,11 @@ private:
   void WriteText(std::u16string_view text) {
     text_.Append('"');
     for (size_t at = 0; at < text.size(); ++at) {
+      at += AppendPlainPrefix(text.substr(at));
+      if (at == text.size())
+        break;
       const char32_t unit = text[at];
-      if (unit < 0x80 && IsPlain(static_cast<uint8_t>(unit))) {
-        text_.Append(static_cast<char>(unit));
-      } else if (unit < 0x80) {
+      if (unit < 0x80) {
         WriteEscaped(static_cast<uint8_t>(unit));
       } else if (unit < 0x800) {
         text_.Append(static_cast<char>(0xC0 | unit >> 6));
@@ -336,6 +400,24 @@ private:
       }
     }
     text_.Append('"');
+  }
+
+  // Appends the plain units that begin the text, as bytes, and gives how many there were.
+  size_t AppendPlainPrefix(std::u16string_view text) {
+    size_t at = 0;
+    for (; at + LaneCount <= text.size(); at += LaneCount) {
+      const Lanes lanes = Narrow(text.data() + at);
+      const auto plain = static_cast<size_t>(std::countr_one(PlainMask(lanes)));
+      text_.Append(std::string_view(lanes.data(), plain));
+      if (plain < LaneCount)
+        return at + plain;
+    }
+    if (at == text.size())
+      return at;
+    const Lanes lanes = Narrow(Padded(text.substr(at)).data());
+    const auto plain = static_cast<size_t>(std::countr_one(PlainMask(lanes)));
+    text_.Append(std::string_view(lanes.data(), plain));
+    return at + plain;
   }
 
   void AppendThree(char32_t unit) {

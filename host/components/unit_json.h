@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -20,7 +21,12 @@ public:
     *block_++ = byte;
   }
 
-  void Append(std::string_view bytes);
+  void Append(std::string_view bytes) {
+    if (bytes.size() <= static_cast<size_t>(blockEnd_ - block_))
+      block_ = std::copy_n(bytes.data(), bytes.size(), block_);
+    else
+      AppendAcrossBlocks(bytes);
+  }
 
   // Writes the blocks in order, and stops at the first that the stream does not take. False then.
   bool WriteTo(std::ostream& stream) const;
@@ -31,6 +37,7 @@ private:
   static constexpr size_t BlockSize = size_t{1} << 20;
 
   void NewBlock();
+  void AppendAcrossBlocks(std::string_view bytes);
 
   std::vector<std::unique_ptr<char[]>> blocks_; // Each of BlockSize bytes; the last is used up to block_.
   char* block_ = nullptr;

@@ -135,4 +135,28 @@ TEST(UnitJson, WritesWhatTheJsonLibraryWritesForOddTextsAndNumbers) {
     EXPECT_EQ(Written(*Value(number)), Expected(*Value(number))) << number;
 }
 
+// Texts are scanned in runs of plain characters: each character that needs care, at every place before, within and
+// after the first runs.
+TEST(UnitJson, WritesWhatTheJsonLibraryWritesWhereverACharacterNeedsCare) {
+  using namespace Testing;
+  const std::u16string units[] = {u"\"",     u"\\",     u"\n",     u"\x1F",      std::u16string(1, u'\0'),
+                                  u"\x7F",   u"\x80",   u"\u00E9", u"\u0100",    u"\u7FFF",
+                                  u"\u8000", u"\xD800", u"\xDC00", u"\U0001F4BE"};
+  const std::string bytes[] = {"\"", "\\", "\n", "\x1F", std::string(1, '\0'), "\x7F", "\x80", "\xC3\xA9", "\xFF"};
+  for (size_t length = 0; length <= 40; ++length) {
+    for (size_t at = 0; at <= length; ++at) {
+      for (const std::u16string& unit : units) {
+        const std::u16string text = std::u16string(at, u'a') + unit + std::u16string(length - at, u'b');
+        ASSERT_EQ(Written(*Value(text)), Expected(*Value(text))) << length << " " << at;
+      }
+      for (const std::string& byte : bytes) {
+        UnitPtr composite = Por::GetDefaultUnitFactory().CreateComposite();
+        Por::Util::AddProperty(*composite, Por::Name(std::string(at, 'a') + byte + std::string(length - at, 'b')),
+                               Value(true), Por::GetDefaultUnitFactory());
+        ASSERT_EQ(Written(*composite), Expected(*composite)) << length << " " << at;
+      }
+    }
+  }
+}
+
 } // namespace
