@@ -37,6 +37,36 @@ TEST(TextEncoding, DecodesUtf8AndFlagsWhatIsMalformed) {
   }
 }
 
+// ASCII is decoded in runs: a sequence, a malformed byte or the end of what may be read, at every place before,
+// within and after the first runs.
+TEST(TextEncoding, DecodesASequenceWhereverItFallsInAsciiText) {
+  const struct {
+    std::string bytes;
+    std::u16string text;
+    bool wellFormed;
+  } pieces[] = {
+      {"\xC3\xA9", u"\u00E9", true}, {"\xE2\x82\xAC", u"\u20AC", true}, {"\xF0\x9F\x98\x80", u"\U0001F600", true},
+      {"\xFF", u"\uFFFD", false},    {"\x7F", u"\x7F", true},           {"\xE2\x82", u"\uFFFD\uFFFD", false},
+  };
+  for (size_t length = 0; length <= 40; ++length) {
+    for (size_t at = 0; at <= length; ++at) {
+      for (const auto& piece : pieces) {
+        const std::string bytes = std::string(at, 'a') + piece.bytes + std::string(length - at, 'b');
+        std::u16string text;
+        EXPECT_EQ(Utf8ToUtf16(text, bytes.c_str(), UpToNul), piece.wellFormed) << length << " " << at;
+        ASSERT_EQ(text, std::u16string(at, u'a') + piece.text + std::u16string(length - at, u'b')) << at;
+        // Only what the count allows is read, and a NUL ends the text.
+        EXPECT_TRUE(Utf8ToUtf16(text, bytes.c_str(), at));
+        ASSERT_EQ(text, std::u16string(at, u'a'));
+        std::string cut = bytes;
+        cut[at] = '\0';
+        EXPECT_TRUE(Utf8ToUtf16(text, cut.c_str(), cut.size()));
+        ASSERT_EQ(text, std::u16string(at, u'a'));
+      }
+    }
+  }
+}
+
 TEST(TextEncoding, EncodesEveryUnitIncludingLoneSurrogates) {
   EXPECT_EQ(ToUtf8(u"a\u00E9\u20AC\U0001F600"), "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
   std::string bytes = "stale";

@@ -1,8 +1,13 @@
 #include "core/common/text_encoding.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Common {
 namespace {
@@ -36,6 +41,24 @@ size_t DecodeSequence(const uint8_t* bytes, size_t available, char32_t& value) {
     value = value << 6 | (bytes[i] & 0x3F);
   }
   return length;
+}
+
+// Widens the ASCII bytes that begin `bytes` into `out` and returns how many there were, sixteen at a time: most
+// text is ASCII. It may write units past them, up to `out + available`, which the caller's decoding then overwrites.
+size_t WidenAscii(const uint8_t* bytes, size_t available, char16_t* out) {
+  size_t done = 0;
+#if defined(__SSE2__)
+  for (; done + 16 <= available; done += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + done));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), _mm_unpacklo_epi8(chunk, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done + 8), _mm_unpackhi_epi8(chunk, _mm_setzero_si128()));
+    if (const auto high = static_cast<unsigned>(_mm_movemask_epi8(chunk)); high != 0)
+      return done + static_cast<size_t>(std::countr_zero(high));
+  }
+#endif
+  for (; done < available && bytes[done] < 0x80; ++done)
+    out[done] = bytes[done];
+  return done;
 }
 
 constexpr bool IsSurrogate(char32_t unit) { return (unit & 0xF800) == 0xD800; }
@@ -88,7 +111,10 @@ bool Utf8ToUtf16(std::u16string& output, const char* source, size_t count) {
 
   for (size_t i = 0; i < size;) {
     if (bytes[i] < 0x80) {
-      *out++ = bytes[i++];
+      // Each byte so far gave at most one unit, so the output has room for what is left.
+      const size_t ascii = WidenAscii(bytes + i, size - i, out);
+      i += ascii;
+      out += ascii;
       continue;
     }
     char32_t value = 0;
