@@ -1,6 +1,8 @@
 #include "host/components/value_text.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "core/common/text_encoding.h"
 
@@ -66,12 +68,26 @@ Common::Guid FromTextOrder(const TextOrder& bytes) {
 constexpr std::array<uint8_t, 16> DigitsAt = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
 constexpr size_t DashAt[] = {8, 13, 18, 23};
 
-int DigitValue(char digit) {
-  if (digit >= '0' && digit <= '9')
-    return digit - '0';
-  const char lower = static_cast<char>(digit | 0x20);
-  return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
-}
+// The value of each byte as a hexadecimal digit, and -1 for a byte that is none.
+constexpr std::array<int16_t, 256> DigitValues = [] {
+  std::array<int16_t, 256> values{};
+  for (int byte = 0; byte < 256; ++byte) {
+    const int lower = byte | 0x20;
+    values[static_cast<size_t>(byte)] = static_cast<int16_t>(byte >= '0' && byte <= '9'     ? byte - '0'
+                                                             : lower >= 'a' && lower <= 'f' ? lower - 'a' + 10
+                                                                                            : -1);
+  }
+  return values;
+}();
+
+// The two upper-case digits of each byte.
+constexpr std::array<std::array<char, 2>, 256> DigitPairs = [] {
+  constexpr char Digits[] = "0123456789ABCDEF";
+  std::array<std::array<char, 2>, 256> pairs{};
+  for (size_t byte = 0; byte < 256; ++byte)
+    pairs[byte] = {Digits[byte >> 4], Digits[byte & 0xF]};
+  return pairs;
+}();
 
 } // namespace
 
@@ -80,27 +96,26 @@ std::optional<Common::Guid> ParseGuid(std::string_view text) {
     return std::nullopt;
   bool valid = true;
   for (const size_t dash : DashAt)
-    valid = valid && text[dash] == '-';
+    valid &= text[dash] == '-';
+  // One pass without a branch a digit: a digit that is none sets the sign bit of `invalid`.
+  int invalid = 0;
   TextOrder bytes;
   for (size_t index = 0; index < bytes.size(); ++index) {
-    const int high = DigitValue(text[DigitsAt[index]]);
-    const int low = DigitValue(text[DigitsAt[index] + 1]);
-    valid = valid && high >= 0 && low >= 0;
+    const int high = DigitValues[static_cast<uint8_t>(text[DigitsAt[index]])];
+    const int low = DigitValues[static_cast<uint8_t>(text[DigitsAt[index] + 1])];
+    invalid |= high | low;
     bytes[index] = static_cast<uint8_t>(high << 4 | (low & 0xF));
   }
-  return valid ? std::optional(FromTextOrder(bytes)) : std::nullopt;
+  return valid && invalid >= 0 ? std::optional(FromTextOrder(bytes)) : std::nullopt;
 }
 
 GuidText FormatGuid(const Common::Guid& guid) {
-  constexpr char Digits[] = "0123456789ABCDEF";
   GuidText text;
   for (const size_t dash : DashAt)
     text[dash] = '-';
   const TextOrder bytes = InTextOrder(guid);
-  for (size_t index = 0; index < bytes.size(); ++index) {
-    text[DigitsAt[index]] = Digits[bytes[index] >> 4];
-    text[DigitsAt[index] + 1] = Digits[bytes[index] & 0xF];
-  }
+  for (size_t index = 0; index < bytes.size(); ++index)
+    std::copy_n(DigitPairs[bytes[index]].begin(), 2, text.begin() + DigitsAt[index]);
   return text;
 }
 
