@@ -81,8 +81,14 @@ uint16_t PlainMask(const Lanes& lanes) {
 #endif
 }
 
-// The units as bytes; each unit above 0xFF becomes a byte that is not plain.
-Lanes Narrow(const char16_t* units) {
+// Sixteen characters as bytes. A unit above 0xFF becomes a byte that is not plain.
+Lanes ToLanes(const char* bytes) {
+  Lanes lanes;
+  std::copy_n(bytes, LaneCount, lanes.begin());
+  return lanes;
+}
+
+Lanes ToLanes(const char16_t* units) {
   Lanes lanes;
 #if defined(__SSE2__)
   const auto* words = reinterpret_cast<const __m128i*>(units);
@@ -102,18 +108,6 @@ std::array<Char, LaneCount> Padded(std::basic_string_view<Char> rest) {
   std::array<Char, LaneCount> padded{};
   std::copy(rest.begin(), rest.end(), padded.begin());
   return padded;
-}
-
-// How many of the bytes that begin the text are plain.
-size_t PlainPrefix(std::string_view text) {
-  size_t at = 0;
-  for (; at + LaneCount <= text.size(); at += LaneCount) {
-    Lanes lanes;
-    std::copy_n(text.data() + at, LaneCount, lanes.begin());
-    if (const uint16_t mask = PlainMask(lanes); mask != 0xFFFF)
-      return at + static_cast<size_t>(std::countr_one(mask));
-  }
-  return at == text.size() ? at : at + static_cast<size_t>(std::countr_one(PlainMask(Padded(text.substr(at)))));
 }
 
 // Compact JSON whose escapes, number forms and replacements of ill-formed text stay fixed, because scripts compare
@@ -354,9 +348,7 @@ private:
   void WriteText(std::string_view text) {
     text_.Append('"');
     for (size_t at = 0; at < text.size();) {
-      const size_t plain = PlainPrefix(text.substr(at));
-      text_.Append(text.substr(at, plain));
-      at += plain;
+      at += AppendPlainPrefix(text.substr(at));
       if (at == text.size())
         break;
       const auto byte = static_cast<uint8_t>(text[at]);
@@ -402,22 +394,24 @@ private:
     text_.Append('"');
   }
 
-  // Appends the plain units that begin the text, as bytes, and gives how many there were.
-  size_t AppendPlainPrefix(std::u16string_view text) {
+  // Appends the plain characters that begin the text, as bytes, and gives how many there were.
+  template <typename Char>
+  size_t AppendPlainPrefix(std::basic_string_view<Char> text) {
     size_t at = 0;
     for (; at + LaneCount <= text.size(); at += LaneCount) {
-      const Lanes lanes = Narrow(text.data() + at);
-      const auto plain = static_cast<size_t>(std::countr_one(PlainMask(lanes)));
-      text_.Append(std::string_view(lanes.data(), plain));
-      if (plain < LaneCount)
+      if (const size_t plain = AppendPlainLanes(text.data() + at); plain < LaneCount)
         return at + plain;
     }
-    if (at == text.size())
-      return at;
-    const Lanes lanes = Narrow(Padded(text.substr(at)).data());
+    return at == text.size() ? at : at + AppendPlainLanes(Padded(text.substr(at)).data());
+  }
+
+  // Appends the plain characters that begin the sixteen, and gives how many there were.
+  template <typename Char>
+  size_t AppendPlainLanes(const Char* sixteen) {
+    const Lanes lanes = ToLanes(sixteen);
     const auto plain = static_cast<size_t>(std::countr_one(PlainMask(lanes)));
     text_.Append(std::string_view(lanes.data(), plain));
-    return at + plain;
+    return plain;
   }
 
   void AppendThree(char32_t unit) {
