@@ -102,6 +102,12 @@ TEST(SmallObjects, ThreadsThatShareCursorsMakeAndFreeAtOnce) {
     for (std::thread& thread : threads)
       thread.join();
   };
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // An aligned request of a chunk takes 128 KB and more from glibc, which at times gives it a mapping of its own and
+  // counts the whole mapping, twice the chunk. Whether it does varies from run to run; with a fixed threshold every
+  // chunk comes from a heap and counts at its size.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
   work();
   const size_t before = HeapInUse();
   work();
